@@ -4,6 +4,8 @@
 #include <cctype>
 #include <limits>
 
+#include "resources/DialogResources.h"
+
 namespace nelvo {
 
 namespace {
@@ -21,6 +23,16 @@ const SliderRanges& sliderRanges() {
         dialogRangeOf("brushIntensity"), dialogRangeOf("eraserSize"),
     };
     return ranges;
+}
+
+std::array<SliderRange, 6> slidersWithRanges() {
+    const SliderRanges& r = sliderRanges();
+    return {{{editing::kZoomSlider, r.zoom},
+             {editing::kIntensitySlider, r.detectionIntensity},
+             {editing::kTileSizeSlider, r.tileSize},
+             {editing::kBrushSizeSlider, r.brushSize},
+             {editing::kBrushIntensitySlider, r.brushIntensity},
+             {editing::kEraserSizeSlider, r.eraserSize}}};
 }
 
 std::int32_t leadingInteger(std::string_view text) {

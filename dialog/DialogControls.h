@@ -5,6 +5,7 @@
 // what these functions compute.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -33,6 +34,13 @@ struct SliderRanges {
     ParameterRange zoom, detectionIntensity, tileSize, brushSize, brushIntensity, eraserSize;
 };
 const SliderRanges& sliderRanges();
+
+// Each slider's control id with its range.
+struct SliderRange {
+    int id;
+    ParameterRange range;
+};
+std::array<SliderRange, 6> slidersWithRanges();
 
 // The leading decimal integer of an edit box's text: leading blanks and one sign are
 // accepted, anything else ends the number; 0 when there is none. Saturates at the int

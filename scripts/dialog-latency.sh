@@ -11,16 +11,30 @@
 #     pixels in the "Optimized" view.
 # Targets: 1.5 s to the first preview, 150 ms from the last event to the final picture.
 # The machine's load is printed alongside: the figures mean little on a busy machine.
+# With --windows, the Windows build's dialog on the same picture under wine, timed from
+# inside its interface thread by dialog-bench.exe (the first preview, intensity steps at
+# fit and at 100 %, the longest interface stall).
 # Usage: scripts/dialog-latency.sh [preset] [rounds]   (default: release, 5)
+#        scripts/dialog-latency.sh --windows [rounds]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+windows=false
+if [ "${1:-}" = --windows ]; then
+  windows=true
+  shift
+  set -- windows "$@"
+fi
 preset="${1:-release}"
 rounds="${2:-5}"
 for tool in Xvfb xdotool convert gcc script; do
   command -v "$tool" >/dev/null || { echo "dialog-latency: $tool is missing" >&2; exit 1; }
 done
 build="build/$preset"
-cmake --build --preset "$preset" -j 2 --target filterhost >/dev/null
+if $windows; then
+  cmake --build --preset windows -j 2 --target Nelvo dialog_bench_win32 >/dev/null
+else
+  cmake --build --preset "$preset" -j 2 --target filterhost >/dev/null
+fi
 work="$build/dialog-latency"
 mkdir -p "$work"
 # A plasma picture with 4000 specks of 1 to 4 pixels' radius and of varied darkness, so
@@ -44,6 +58,25 @@ if [ ! -f "$input" ]; then
       printf "fill gray(%d%%) circle %d,%d %d,%d\n", 5 + int(rand() * 50), x, y, x + r, y } }')
   convert -size 6000x4000 -depth 16 plasma:fractal -seed 3 "${draws[@]}" -alpha off "$input"
 fi
+
+if $windows; then
+  # shellcheck source=scripts/virtual-display.sh
+  . scripts/virtual-display.sh
+  display=":$((90 + RANDOM % 100))"
+  prefix="$(mktemp -d "${TMPDIR:-/tmp}/nelvo-latency.XXXXXX")"
+  xvfb_pid=""
+  trap 'wineserver -k >/dev/null 2>&1 || true; kill "$xvfb_pid" 2>/dev/null || true; rm -rf "$prefix"' EXIT
+  start_virtual_display "$display" 1920 1080
+  use_wine_prefix "$prefix/prefix"
+  export DISPLAY="$display"
+  wineboot -i >/dev/null 2>&1 || true
+  mkdir -p "$prefix/work"
+  echo "load before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
+  wine "$build/bin/dialog-bench.exe" "$build/bin/Nelvo.8bf" "$input" "$prefix/work" "$rounds"
+  echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
+  exit 0
+fi
+
 probe="$work/damage-watch"
 gcc -O2 -Wall -Wextra -o "$probe" scripts/latency/damage-watch.c -lXdamage -lX11
 

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Screenshots of the Windows build's editing dialog under wine on a virtual display,
-# into out/screenshots-windows/: for each of English, German, Spanish and French, the
+# into out/screenshots-windows/{normal,large}/ (a 1920 x 1080 screen and a 2560 x 1440
+# one, on which the windows take their large-screen sizes): for each of English, German,
+# Spanish and French, the
 # splash, the dialog in its three views (original, "Mark Defects" and the repaired
 # picture, switched with Ctrl+Tab) on samples/coffee-dusty.png, zoomed in with its
 # navigator, the preset naming dialog and the about box. The display has no window
@@ -23,15 +25,19 @@ mkdir -p "$out"
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/nelvo-shots.XXXXXX")"
 display=":$((100 + $$ % 400))"
-Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do
-  DISPLAY="$display" xdotool getdisplaygeometry >/dev/null 2>&1 && break
-  sleep 0.2
-done
+xvfb_pid=""
 trap 'kill "$xvfb_pid" 2>/dev/null || true; wineserver -k >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
-export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# shellcheck source=scripts/virtual-display.sh
+. scripts/virtual-display.sh
+use_wine_prefix "$work/prefix"
 export DISPLAY="$display"
+
+# A virtual display of $1 x $2 pixels in place of the previous one, with a new wine server.
+start_display() {
+  wineserver -k >/dev/null 2>&1 || true
+  start_virtual_display "$display" "$1" "$2"
+}
+start_display 1920 1080
 wine wineboot -i >/dev/null 2>&1
 title="$(awk -F'\t' '$2 == "dialogTitle" {print $3}' resources/strings/strings.tsv)"
 
@@ -82,65 +88,71 @@ finish_run() {
   wait "$run_pid" || true
 }
 
-column=2
-for language in en_US de_DE es_ES fr_FR; do
-  column=$((column + 1))
-  # Each run starts its own wine server, whose desktop process knows the display.
-  wineserver -k >/dev/null 2>&1 || true
-  wineserver -w >/dev/null 2>&1 || true
-  LANG="$language.UTF-8" LANGUAGE= LC_ALL= wine "$filterhost" run "$sample" -o "$work/never.tif" \
-    --dialog >/dev/null 2>&1 &
-  run_pid=$!
-  window=""
-  splash=""
-  # The splash shows for a moment while the dialog prepares: looked for every twentieth
-  # of a second.
-  for _ in $(seq 1200); do
-    if [ -z "$splash" ]; then
-      splash="$(xdotool search --onlyvisible --name '^Nelvo$' 2>/dev/null | head -n1 || true)"
-      [ -z "$splash" ] || import -silent -window "$splash" "$out/$language-splash.png" || true
+for screen in "normal 1920 1080" "large 2560 1440"; do
+  read -r size width height <<<"$screen"
+  shots="$out/$size"
+  mkdir -p "$shots"
+  start_display "$width" "$height"
+  column=2
+  for language in en_US de_DE es_ES fr_FR; do
+    column=$((column + 1))
+    # Each run starts its own wine server, whose desktop process knows the display.
+    wineserver -k >/dev/null 2>&1 || true
+    wineserver -w >/dev/null 2>&1 || true
+    LANG="$language.UTF-8" LANGUAGE= LC_ALL= wine "$filterhost" run "$sample" -o "$work/never.tif" \
+      --dialog >/dev/null 2>&1 &
+    run_pid=$!
+    window=""
+    splash=""
+    # The splash shows for a moment while the dialog prepares: looked for every twentieth
+    # of a second.
+    for _ in $(seq 1200); do
+      if [ -z "$splash" ]; then
+        splash="$(xdotool search --onlyvisible --name '^Nelvo$' 2>/dev/null | head -n1 || true)"
+        [ -z "$splash" ] || import -silent -window "$splash" "$shots/$language-splash.png" || true
+      fi
+      window="$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -n1 || true)"
+      [ -n "$window" ] && break
+      sleep 0.05
+    done
+    if [ -z "$window" ]; then
+      echo "no dialog window for $language" >&2
+      kill "$run_pid" 2>/dev/null || true
+      continue
     fi
-    window="$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -n1 || true)"
-    [ -n "$window" ] && break
-    sleep 0.05
-  done
-  if [ -z "$window" ]; then
-    echo "no dialog window for $language" >&2
-    kill "$run_pid" 2>/dev/null || true
-    continue
-  fi
-  xdotool mousemove 0 0
-  sleep 3  # the first preview
-  xdotool windowfocus --sync "$window" >/dev/null 2>&1 || true
-  for view in original marked repaired; do
-    import -silent -window "$window" "$out/$language-$view.png"
-    xdotool key ctrl+Tab
+    xdotool mousemove 0 0
+    sleep 3  # the first preview
+    xdotool windowfocus --sync "$window" >/dev/null 2>&1 || true
+    for view in original marked repaired; do
+      import -silent -window "$window" "$shots/$language-$view.png"
+      xdotool key ctrl+Tab
+      sleep 1.5
+    done
+    # Zoomed in twice: the navigator frames the part in view.
+    xdotool key --delay 300 ctrl+plus ctrl+plus
     sleep 1.5
+    import -silent -window "$window" "$shots/$language-zoomed.png"
+    navigator="$(xdotool search --onlyvisible --name \
+      "^$(localized navigatorTitle "$column" | LC_ALL=C sed 's/[^ -~]\+/./g')\$" 2>/dev/null |
+      head -n1 || true)"
+    if [ -n "$navigator" ]; then
+      import -silent -window "$navigator" "$shots/$language-navigator.png"
+    else
+      echo "no navigator for $language" >&2
+    fi
+    # "+" (fourteen Shift+Tabs back from OK while there are no presets) opens the
+    # naming dialog.
+    # shellcheck disable=SC2046 # fourteen presses
+    xdotool key --delay 100 $(printf 'shift+Tab %.0s' $(seq 14)) space
+    shoot_titled "$(localized savePresetTitle "$column")" "$shots/$language-naming.png" Escape || true
+    xdotool key Escape
+    finish_run
+    # The box's title is in the language of its run: without it, the English box would be
+    # looked for under the translated title and never closed.
+    LANG="$language.UTF-8" LANGUAGE= LC_ALL= wine "$filterhost" about >/dev/null 2>&1 &
+    run_pid=$!
+    shoot_titled "$(localized aboutLink "$column")" "$shots/$language-about.png" click || true
+    finish_run
+    echo "$language: $(ls "$shots"/"$language"-*.png | wc -l) screenshots"
   done
-  # Zoomed in twice: the navigator frames the part in view.
-  xdotool key --delay 300 ctrl+plus ctrl+plus
-  sleep 1.5
-  import -silent -window "$window" "$out/$language-zoomed.png"
-  navigator="$(xdotool search --onlyvisible --name \
-    "^$(localized navigatorTitle "$column" | LC_ALL=C sed 's/[^ -~]\+/./g')\$" 2>/dev/null |
-    head -n1 || true)"
-  if [ -n "$navigator" ]; then
-    import -silent -window "$navigator" "$out/$language-navigator.png"
-  else
-    echo "no navigator for $language" >&2
-  fi
-  # "+" (fourteen Shift+Tabs back from OK while there are no presets) opens the
-  # naming dialog.
-  # shellcheck disable=SC2046 # fourteen presses
-  xdotool key --delay 100 $(printf 'shift+Tab %.0s' $(seq 14)) space
-  shoot_titled "$(localized savePresetTitle "$column")" "$out/$language-naming.png" Escape || true
-  xdotool key Escape
-  finish_run
-  # The box's title is in the language of its run: without it, the English box would be
-  # looked for under the translated title and never closed.
-  LANG="$language.UTF-8" LANGUAGE= LC_ALL= wine "$filterhost" about >/dev/null 2>&1 &
-  run_pid=$!
-  shoot_titled "$(localized aboutLink "$column")" "$out/$language-about.png" click || true
-  finish_run
-  echo "$language: $(ls "$out"/"$language"-*.png | wc -l) screenshots"
 done

@@ -10,11 +10,12 @@
 #     brush stroke and its undo, redo and clearing, the tool size keys, a preset
 #     saved through "+" and its naming dialog and applied from the "Presets" menu,
 #     Escape, the about box opened from the dialog's link and closed by a click, the
-#     navigator beside the dialog moving the preview with a click, no splash left once
-#     the dialog is up)
+#     navigator beside the dialog moving the preview with a click and opening where it
+#     was left, the wheel zooming and scrolling the preview, no splash left once the
+#     dialog is up)
 #   - a stop at the filter step, Ctrl-C sent to a console during a long run, the
-#     load-run-free loop, the preset store, the module's picture resources and UTF-16
-#     text conversion
+#     load-run-free loop, the preset store, the module's picture resources, the brush
+#     outline as a system cursor and UTF-16 text conversion
 # Ends with the line "N passed, N failed"; the status is 1 when any failed.
 # Usage: scripts/test-windows.sh [--no-build]
 set -euo pipefail
@@ -36,11 +37,11 @@ objdump=x86_64-w64-mingw32-objdump
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/nelvo-wine.XXXXXX")"
 trap 'wineserver -k >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
-export WINEPREFIX="$work/prefix"
-export WINEDEBUG=-all
-# No display: no window may be needed. No Mono or Gecko prompts either.
+# shellcheck source=scripts/virtual-display.sh
+. "$root/scripts/virtual-display.sh"
+use_wine_prefix "$work/prefix"
+# No display: no window may be needed.
 unset DISPLAY WAYLAND_DISPLAY
-export WINEDLLOVERRIDES="mscoree,mshtml="
 export POCL_CACHE_DIR="$root/build/pocl-cache"
 mkdir -p "$POCL_CACHE_DIR"
 
@@ -193,13 +194,8 @@ fi
 # with Return. The recorded settings must hold the raised value and the written image
 # must equal the silent run with those settings. Escape writes nothing.
 display=":$((100 + $$ % 400))"
-Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-# The display must answer before the first window is made on it.
-for _ in $(seq 50); do
-  DISPLAY="$display" xdotool getdisplaygeometry >/dev/null 2>&1 && break
-  sleep 0.2
-done
+xvfb_pid=""
+start_virtual_display "$display" 1920 1080
 trap 'kill "$xvfb_pid" 2>/dev/null || true; wineserver -k >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
 sample="$root/samples/coffee-dusty.png"
 title="$(awk -F'\t' '$2 == "dialogTitle" {print $3}' resources/strings/strings.tsv)"
@@ -535,6 +531,75 @@ else
   cat "$work/dialog.log"
 fi
 
+# The navigator's place is remembered: moved away from the dialog in one run, it opens
+# there in the next.
+start_dialog navigator-place
+navigator=""
+moved_to=none
+reopened_at=none
+[ -z "$window" ] || navigator="$(titled_window "$navigator_title" shown)"
+if [ -n "$navigator" ]; then
+  eval "$(DISPLAY="$display" xdotool getwindowgeometry --shell "$navigator")"
+  opened_at="$X,$Y"
+  DISPLAY="$display" xdotool windowmove --sync "$navigator" 40 60 >/dev/null 2>&1 || true
+  sleep 1
+  eval "$(DISPLAY="$display" xdotool getwindowgeometry --shell "$navigator")"
+  # A move that did not happen proves nothing.
+  [ "$X,$Y" = "$opened_at" ] || moved_to="$X,$Y"
+fi
+[ -z "$window" ] || type_keys "$window" Escape
+wait_or_stop "$run_pid" || true
+start_dialog navigator-place
+[ -z "$window" ] || navigator="$(titled_window "$navigator_title" shown)"
+if [ -n "$window" ] && [ -n "$navigator" ]; then
+  eval "$(DISPLAY="$display" xdotool getwindowgeometry --shell "$navigator")"
+  reopened_at="$X,$Y"
+fi
+[ -z "$window" ] || type_keys "$window" Escape
+wait_or_stop "$run_pid" || true
+if [ "$moved_to" != none ] && [ "$moved_to" = "$reopened_at" ]; then
+  pass
+else
+  fail "the navigator's place (moved to $moved_to, opened again at $reopened_at)"
+  cat "$work/dialog.log"
+fi
+
+# The wheel over the preview: with Ctrl it zooms in around the mouse, plainly it scrolls
+# down, with Shift sideways; each changes the picture above the mouse (below it the
+# preview's tooltip comes and goes), which nothing else changes once the first
+# computation is done. Escape ends the dialog.
+start_dialog wheel
+changes=""
+if [ -n "$window" ]; then
+  eval "$(DISPLAY="$display" xdotool getwindowgeometry --shell "$window")"
+  DISPLAY="$display" xdotool windowactivate --sync "$window" >/dev/null 2>&1 ||
+    DISPLAY="$display" xdotool windowfocus --sync "$window" >/dev/null 2>&1 || true
+  DISPLAY="$display" xdotool mousemove $((X + 300)) $((Y + 300))
+  sleep 3
+  DISPLAY="$display" import -silent -window "$window" -crop 400x200+50+60 "$work/wheel/0.png"
+  step=0
+  for turn in "keydown ctrl click 4 keyup ctrl" "click 5" "keydown shift click 5 keyup shift"; do
+    # shellcheck disable=SC2086 # the turn is a list of xdotool commands
+    DISPLAY="$display" xdotool $turn
+    sleep 1
+    DISPLAY="$display" import -silent -window "$window" -crop 400x200+50+60 \
+      "$work/wheel/$((step + 1)).png"
+    differing="$(compare -metric AE "$work/wheel/$step.png" "$work/wheel/$((step + 1)).png" \
+      null: 2>&1 || true)"
+    changes="$changes ${differing%% *}"
+    step=$((step + 1))
+  done
+fi
+[ -z "$window" ] || type_keys "$window" Escape
+wait_or_stop "$run_pid" || true
+# shellcheck disable=SC2086 # the list of counts
+if [ -n "$window" ] && [ "$(echo $changes | wc -w)" = 3 ] && ! echo " $changes " | grep -q " 0 "; then
+  pass
+else
+  fail "the wheel over the preview (pixels changed by each turn:$changes)"
+  cat "$work/dialog.log"
+fi
+
 # The splash: once the dialog is up, no splash is left over it, and the dialog has the
 # keys (Escape ends it). Whether the splash shows at all depends on how long the dialog
 # takes to prepare, so only the screenshots look for it.
@@ -599,6 +664,14 @@ if wine "$bin/picture_resources.exe" "$module" resources/pictures/pictures.txt \
   pass
 else
   fail "the module's picture resources"
+  cat "$work/run.log"
+fi
+
+# --- The brush outline as a system cursor ------------------------------------
+if wine "$bin/tool_cursor.exe" >"$work/run.log" 2>&1; then
+  pass
+else
+  fail "the brush outline as a system cursor"
   cat "$work/run.log"
 fi
 

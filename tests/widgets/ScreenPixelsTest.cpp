@@ -138,4 +138,35 @@ TEST(ScreenPixels, MalformedArgumentsAreRefused) {
     EXPECT_EQ(target.pixels[0], 0xDEADBEEFu);
 }
 
+// A host routine that refuses every tile with its left edge at column 2: those tiles are
+// drawn by our own conversion, the others by the host (which paints them all white).
+OSErr refusingHost(const PSPixelMap*, const VRect* source, int32, int32, void* context) {
+    if (source->left == 12) return paramErr;  // the map's bounds start at column 10
+    const auto* target = static_cast<const PlatformDrawContext*>(context);
+    for (int y = 0; y < target->height; ++y)
+        for (int x = 0; x < target->width; ++x)
+            static_cast<std::uint32_t*>(target->pixels)[y * target->rowBytes / 4 + x] = 0xFFFFFFFF;
+    return noErr;
+}
+
+TEST(ScreenPixels, HostRendersTheAreaInTilesFallingBackWhereItRefuses) {
+    // A 4 x 3 grey copy of a filter rectangle at (10, 20), rendered in 2 x 2 tiles from
+    // column 0 and row 1 on.
+    std::vector<std::uint8_t> grey(12, 77);
+    BigDocumentStruct big{};
+    big.filterRect32 = {20, 10, 23, 14};  // top, left, bottom, right
+    FilterRecord record{};
+    record.imageMode = plugInModeGrayScale;
+    record.bigDocumentData = &big;
+    record.displayPixels = &refusingHost;
+    std::vector<std::uint32_t> surface(12, 0);
+    renderThroughHost(record, {grey.data(), 4, 1, 4, 3}, 0, 1, 4, 3,
+                      reinterpret_cast<std::uint8_t*>(surface.data()), 16, 2, 2);
+    const std::vector<std::uint32_t> expected{
+        0,          0,          0,          0,           // row 0 is outside the area
+        0xFFFFFFFF, 0xFFFFFFFF, 0xFF4D4D4D, 0xFF4D4D4D,  // the host refused columns 2-3
+        0xFFFFFFFF, 0xFFFFFFFF, 0xFF4D4D4D, 0xFF4D4D4D};
+    EXPECT_EQ(surface, expected);
+}
+
 }  // namespace

@@ -562,15 +562,7 @@ void NelvoDialog::initialise() {
     setArtworkAndFonts();
     for (const double level : kZoomLevels)
         zoomBox()->addItem(QString::fromStdString(zoomText(level)));
-    const SliderRanges& r = sliderRanges();
-    const std::pair<int, ParameterRange> ranges[] = {
-        {editing::kZoomSlider, r.zoom},
-        {editing::kIntensitySlider, r.detectionIntensity},
-        {editing::kTileSizeSlider, r.tileSize},
-        {editing::kBrushSizeSlider, r.brushSize},
-        {editing::kBrushIntensitySlider, r.brushIntensity},
-        {editing::kEraserSizeSlider, r.eraserSize}};
-    for (const auto& [id, range] : ranges) {
+    for (const auto& [id, range] : slidersWithRanges()) {
         slider(id)->blockSignals(true);
         slider(id)->setRange(range.low, range.high);
         slider(id)->blockSignals(false);

@@ -118,10 +118,8 @@ void NelvoDialog::updateCursor() {
         preview_->setCursor(Qt::OpenHandCursor);
         return;
     }
-    CursorHandle shape = brushCursor_.handle();
-    if (!shape && brushCursor_.setSize(
-                      static_cast<std::uint32_t>(slider(editing::kBrushSizeSlider)->value())))
-        shape = brushCursor_.handle();
+    const CursorHandle shape = toolCursorShape(
+        brushCursor_, static_cast<std::uint32_t>(slider(editing::kBrushSizeSlider)->value()));
     if (!shape) return;
     if (preview_->cursor().shape() == Qt::OpenHandCursor) preview_->unsetCursor();
     preview_->setToolCursor(shape);

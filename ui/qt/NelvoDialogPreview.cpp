@@ -8,6 +8,7 @@
 #include <QTabBar>
 #include <QTimerEvent>
 
+#include "dialog/PreviewSource.h"
 #include "host/ImageModes.h"
 #include "resources/DialogResources.h"
 #include "resources/strings/StringIds.h"
@@ -35,22 +36,10 @@ void NelvoDialog::setUpEngine(PlaneAllocator& allocator) {
     const FilterRecord& record = *record_;
     engine_ = createFilter(colourModel(record.imageMode),
                            colourChannels(record.imageMode, record.planes), 8, allocator);
-    const ::VRect in = record.bigDocumentData->inRect32;
-    const VRect region{in.top, in.left, in.bottom, in.right};
-    PreviewTarget target;
-    target.engine = engine_.get();
-    target.width = imageWidth_;
-    target.height = imageHeight_;
-    target.sourcePixels = preview_->sourcePixels.data();
-    target.optimizedPixels = preview_->optimizedPixels.data();
-    target.rowBytes = preview_->rowBytes;
-    target.colBytes = preview_->colBytes;
-    const bool masked = record.haveMask && record.maskData != nullptr;
-    target.selection = masked ? static_cast<const std::uint8_t*>(record.maskData) : nullptr;
-    target.selectionRowBytes = masked ? record.maskRowBytes : 0;
-    // The grey plane is made from the undimmed picture, so with a selection the engine
-    // takes the pixels before they are dimmed; otherwise the first computation does.
-    if (!masked) target.sourceRegion = region;
+    const PreviewTarget target =
+        preparePreviewSource(record, *engine_, imageWidth_, imageHeight_,
+                             {preview_->sourcePixels.data(), preview_->optimizedPixels.data(),
+                              preview_->rowBytes, preview_->colBytes});
     // The worker only posts: it never touches a window.
     updater_ = std::make_unique<PreviewUpdater>(
         target, [this] { QCoreApplication::postEvent(this, new QEvent(kPreviewDoneEvent)); },
@@ -58,14 +47,6 @@ void NelvoDialog::setUpEngine(PlaneAllocator& allocator) {
             QCoreApplication::postEvent(this,
                                         new PreviewErrorEvent(QString::fromStdString(message)));
         });
-    // Outside the selection the picture shows at half brightness in every view.
-    if (masked) {
-        engine_->setSource(preview_->sourcePixels.data(), preview_->rowBytes, preview_->colBytes,
-                           region);
-        engine_->dimUnselected(
-            preview_->sourcePixels.data(), preview_->rowBytes, preview_->colBytes,
-            static_cast<const std::uint8_t*>(record.maskData), record.maskRowBytes, region);
-    }
 }
 
 void NelvoDialog::startUpdate(UpdateMode mode) {

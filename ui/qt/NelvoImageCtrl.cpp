@@ -136,43 +136,15 @@ void NelvoImageCtrl::updateImageAreas(const std::uint8_t* pixels, const std::vec
 }
 
 void NelvoImageCtrl::renderArea(const std::uint8_t* pixels, const IntRect& area) {
-    if (record == nullptr || record->bigDocumentData == nullptr) return;
-    const VRect filterRect = filterRectOf(record);
-    const VRect inRect = record->bigDocumentData->inRect32;
-    PSPixelMap map{};
-    map.version = 1;
-    map.imageMode = displayModeFor(record->imageMode);
-    map.rowBytes = rowBytes;
-    map.colBytes = colBytes;
-    map.planeBytes = 1;
-    map.baseAddr = const_cast<std::uint8_t*>(pixels);
-    // The host describes the pixels by inRect32; before any request it is empty, and the
-    // buffers always cover the filter rectangle.
-    const bool inRectCovers =
-        inRect.right - inRect.left == imageWidth && inRect.bottom - inRect.top == imageHeight;
-    map.bounds = inRectCovers ? inRect : filterRect;
-
-    // Each tile of the host's work is a window onto the image surface, so the tiles need
-    // no copying afterwards.
+    if (record == nullptr) return;
+    // Tiles no larger than the screen, as a host's display routine expects them.
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QSize desktop = screen != nullptr ? screen->size() : QSize(kMaxTile, kMaxTile);
-    const int tileWidth = std::clamp(desktop.width(), 1, kMaxTile);
-    const int tileHeight = std::clamp(desktop.height(), 1, kMaxTile);
-    const auto stride = static_cast<int32>(imageSurface_.bytesPerLine());
-    for (int y = area.top; y < area.bottom; y += tileHeight) {
-        for (int x = area.left; x < area.right; x += tileWidth) {
-            const VRect source{map.bounds.top + y, map.bounds.left + x,
-                               map.bounds.top + std::min(area.bottom, y + tileHeight),
-                               map.bounds.left + std::min(area.right, x + tileWidth)};
-            PlatformDrawContext tile{kPlatformDrawContextVersion, imageSurface_.scanLine(y) + 4 * x,
-                                     stride, source.right - source.left,
-                                     source.bottom - source.top};
-            // A host routine that fails leaves the tile to our own conversion.
-            if (record->displayPixels == nullptr ||
-                record->displayPixels(&map, &source, 0, 0, &tile) != noErr)
-                drawPixelMap(&map, &source, 0, 0, &tile);
-        }
-    }
+    renderThroughHost(*record, {pixels, rowBytes, colBytes, imageWidth, imageHeight}, area.left,
+                      area.top, area.right, area.bottom, imageSurface_.bits(),
+                      static_cast<int32>(imageSurface_.bytesPerLine()),
+                      std::clamp(desktop.width(), 1, kMaxTile),
+                      std::clamp(desktop.height(), 1, kMaxTile));
 }
 
 namespace {

@@ -112,4 +112,9 @@ CursorHandle PluginCursor::build(Kind kind, std::uint32_t size) {
     return shape;
 }
 
+CursorHandle toolCursorShape(PluginCursor& cursor, std::uint32_t brushSize) {
+    if (CursorHandle shape = cursor.handle()) return shape;
+    return cursor.setSize(brushSize) ? cursor.handle() : nullptr;
+}
+
 }  // namespace nelvo

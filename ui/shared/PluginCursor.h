@@ -50,4 +50,8 @@ class PluginCursor {
     CursorHandle handle_;
 };
 
+// The outline the preview shows: the newest one, or before any was made one of the brush's
+// own `brushSize` (not scaled by the zoom); null when none can be made.
+CursorHandle toolCursorShape(PluginCursor& cursor, std::uint32_t brushSize);
+
 }  // namespace nelvo

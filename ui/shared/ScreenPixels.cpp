@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "ui/shared/SampleConversion.h"
+
 namespace nelvo {
 
 namespace {
@@ -194,6 +196,40 @@ OSErr drawPixelMap(const PSPixelMap* map, const VRect* srcRect, int32 dstRow, in
             break;
     }
     return noErr;
+}
+
+void renderThroughHost(const FilterRecord& record, const DisplayCopy& copy, int32 left, int32 top,
+                       int32 right, int32 bottom, std::uint8_t* surface, int32 surfaceRowBytes,
+                       int32 tileWidth, int32 tileHeight) {
+    if (record.bigDocumentData == nullptr || tileWidth <= 0 || tileHeight <= 0) return;
+    const VRect inRect = record.bigDocumentData->inRect32;
+    PSPixelMap map{};
+    map.version = 1;
+    map.imageMode = displayModeFor(record.imageMode);
+    map.rowBytes = copy.rowBytes;
+    map.colBytes = copy.colBytes;
+    map.planeBytes = 1;
+    map.baseAddr = const_cast<std::uint8_t*>(copy.pixels);
+    // The host describes the pixels by inRect32; before any request it is empty, and the
+    // copies always cover the filter rectangle.
+    const bool inRectCovers =
+        inRect.right - inRect.left == copy.width && inRect.bottom - inRect.top == copy.height;
+    map.bounds = inRectCovers ? inRect : record.bigDocumentData->filterRect32;
+    // Each tile is a window onto the surface, so the tiles need no copying afterwards.
+    for (int32 y = top; y < bottom; y += tileHeight) {
+        for (int32 x = left; x < right; x += tileWidth) {
+            const VRect source{map.bounds.top + y, map.bounds.left + x,
+                               map.bounds.top + std::min(bottom, y + tileHeight),
+                               map.bounds.left + std::min(right, x + tileWidth)};
+            PlatformDrawContext tile{
+                kPlatformDrawContextVersion,
+                surface + static_cast<std::ptrdiff_t>(y) * surfaceRowBytes + std::ptrdiff_t{4} * x,
+                surfaceRowBytes, source.right - source.left, source.bottom - source.top};
+            if (record.displayPixels == nullptr ||
+                record.displayPixels(&map, &source, 0, 0, &tile) != noErr)
+                drawPixelMap(&map, &source, 0, 0, &tile);
+        }
+    }
 }
 
 }  // namespace nelvo

@@ -3,6 +3,8 @@
 // the host's displayPixels, also used by the preview when a host offers none.
 #pragma once
 
+#include <cstdint>
+
 #include "PIFilter.h"
 #include "PIPlatformContext.h"
 
@@ -16,5 +18,20 @@ namespace nelvo {
 // Returns noErr or paramErr.
 OSErr drawPixelMap(const PSPixelMap* map, const VRect* srcRect, int32 dstRow, int32 dstCol,
                    const PlatformDrawContext* target);
+
+// A preview's 8-bit interleaved copy of the filter rectangle of `record`.
+struct DisplayCopy {
+    const std::uint8_t* pixels;
+    int32 rowBytes, colBytes;
+    int32 width, height;
+};
+
+// Renders [left, right) x [top, bottom) of `copy` into the 32-bit surface `surface`
+// (rows of `surfaceRowBytes`, the copy's pixel (0, 0) at its start) through the host's
+// displayPixels, in tiles of at most tileWidth x tileHeight; a tile the host cannot draw
+// (or every tile, without a host routine) is drawn by drawPixelMap.
+void renderThroughHost(const FilterRecord& record, const DisplayCopy& copy, int32 left, int32 top,
+                       int32 right, int32 bottom, std::uint8_t* surface, int32 surfaceRowBytes,
+                       int32 tileWidth, int32 tileHeight);
 
 }  // namespace nelvo

@@ -105,6 +105,14 @@ void paintBackground(HWND window, HDC dc, AboutState& state) {
     GetClientRect(window, &client);
     FillRect(dc, &client, state.background);
     state.pictures.draw(dc, state.header, bitmaps::kAboutHeader);
+    // Where the dialog font's units make the box wider than the header (wider system
+    // fonts), the header's last column carries on to the edge.
+    if (client.right > state.header.right) {
+        const SIZE picture = state.pictures.size(bitmaps::kAboutHeader);
+        state.pictures.drawPart(
+            dc, RECT{state.header.right, state.header.top, client.right, state.header.bottom},
+            bitmaps::kAboutHeader, RECT{picture.cx - 1, 0, picture.cx, picture.cy});
+    }
 }
 
 void openAddress(HWND window) {

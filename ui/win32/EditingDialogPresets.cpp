@@ -62,6 +62,7 @@ bool EditingDialogWin32::presetCommand(int id) {
             return true;
         }
         applyValues(*outcome.values);
+        if (resizeCursor()) updateCursor();
         InvalidateRect(item(editing::kColourSwatch), nullptr, TRUE);
         startUpdate(UpdateMode::Initial);  // always a full computation
         return true;

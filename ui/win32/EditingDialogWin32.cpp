@@ -13,6 +13,7 @@
 #include "dialog/DialogClosing.h"
 #include "dialog/EditingDialogTemplate.h"
 #include "dialog/PresetCommands.h"
+#include "dialog/PreviewSource.h"
 #include "dialog/ZoomNavigation.h"
 #include "host/ImageModes.h"
 #include "presets/NelvoPresetManager.h"
@@ -161,22 +162,10 @@ EditingDialogWin32::EditingDialogWin32(const FilterRecord* record,
     preview_->loadSource();
     engine_ = createFilter(colourModel(record->imageMode),
                            colourChannels(record->imageMode, record->planes), 8, allocator);
-    const ::VRect in = record->bigDocumentData->inRect32;
-    const VRect region{in.top, in.left, in.bottom, in.right};
-    PreviewTarget target;
-    target.engine = engine_.get();
-    target.width = imageWidth_;
-    target.height = imageHeight_;
-    target.sourcePixels = preview_->sourcePixels.data();
-    target.optimizedPixels = preview_->optimizedPixels.data();
-    target.rowBytes = preview_->rowBytes;
-    target.colBytes = preview_->colBytes;
-    const bool masked = record->haveMask && record->maskData != nullptr;
-    target.selection = masked ? static_cast<const std::uint8_t*>(record->maskData) : nullptr;
-    target.selectionRowBytes = masked ? record->maskRowBytes : 0;
-    // The grey plane is made from the undimmed picture, so with a selection the engine
-    // takes the pixels before they are dimmed; otherwise the first computation does.
-    if (!masked) target.sourceRegion = region;
+    const PreviewTarget target =
+        preparePreviewSource(*record, *engine_, imageWidth_, imageHeight_,
+                             {preview_->sourcePixels.data(), preview_->optimizedPixels.data(),
+                              preview_->rowBytes, preview_->colBytes});
     // The worker only posts; the window exists before the first computation starts.
     updater_ = std::make_unique<PreviewUpdater>(
         target, [this] { PostMessageW(window_, kPreviewDone, 0, 0); },
@@ -186,14 +175,6 @@ EditingDialogWin32::EditingDialogWin32(const FilterRecord* record,
                 delete copy;
         });
     createHandMarking();
-    // Outside the selection the picture shows at half brightness in every view.
-    if (masked) {
-        engine_->setSource(preview_->sourcePixels.data(), preview_->rowBytes, preview_->colBytes,
-                           region);
-        engine_->dimUnselected(
-            preview_->sourcePixels.data(), preview_->rowBytes, preview_->colBytes,
-            static_cast<const std::uint8_t*>(record->maskData), record->maskRowBytes, region);
-    }
 }
 
 EditingDialogWin32::~EditingDialogWin32() {
@@ -274,19 +255,7 @@ INT_PTR EditingDialogWin32::handle(UINT message, WPARAM w, LPARAM l) {
             if (header->code == TCN_SELCHANGE && header->idFrom == editing::kViewTabs) {
                 showView(currentView());
             } else if (header->code == TCN_SELCHANGE && header->idFrom == editing::kToolTabs) {
-                const bool brush = SendMessageW(item(editing::kToolTabs), TCM_GETCURSEL, 0, 0) == 0;
-                for (int id : {editing::kBrushSizeLabel, editing::kBrushIntensityLabel,
-                               editing::kBrushSizeEdit, editing::kBrushIntensityEdit,
-                               editing::kBrushSizeSlider, editing::kBrushIntensitySlider,
-                               editing::kIntensityMinusMark, editing::kIntensityZeroMark,
-                               editing::kIntensityPlusMark})
-                    ShowWindow(item(id), brush ? SW_SHOW : SW_HIDE);
-                for (int id : {editing::kEraserSizeLabel, editing::kEraserSizeEdit,
-                               editing::kEraserSizeSlider})
-                    ShowWindow(item(id), brush ? SW_HIDE : SW_SHOW);
-                SetWindowTextW(
-                    item(editing::kToolTitle),
-                    text(brush ? strings::defectMarkingTitle : strings::rubberToolTitle).c_str());
+                onToolTabChanged();
             }
             return TRUE;
         }
@@ -355,21 +324,11 @@ void EditingDialogWin32::initialise() {
     setTexts();
     placeControls();
     preview_->attach(item(editing::kPreview));
-    preview_->onButtonDown = [this](IntPoint p) { marks_->press(p, spaceHeld_, brushSelected()); };
-    preview_->onMouseMove = [this](IntPoint p) { marks_->move(p); };
-    preview_->onButtonUp = [this](IntPoint) { marks_->release(); };
+    installPreviewCallbacks();
     for (const double level : kZoomLevels)
         SendMessageW(item(editing::kZoomBox), CB_ADDSTRING, 0,
                      reinterpret_cast<LPARAM>(widen(zoomText(level)).c_str()));
-    const SliderRanges& r = sliderRanges();
-    const std::pair<int, ParameterRange> ranges[] = {
-        {editing::kZoomSlider, r.zoom},
-        {editing::kIntensitySlider, r.detectionIntensity},
-        {editing::kTileSizeSlider, r.tileSize},
-        {editing::kBrushSizeSlider, r.brushSize},
-        {editing::kBrushIntensitySlider, r.brushIntensity},
-        {editing::kEraserSizeSlider, r.eraserSize}};
-    for (const auto& [id, range] : ranges) {
+    for (const auto& [id, range] : slidersWithRanges()) {
         SendMessageW(item(id), TBM_SETRANGEMIN, FALSE, range.low);
         SendMessageW(item(id), TBM_SETRANGEMAX, TRUE, range.high);
     }
@@ -661,7 +620,10 @@ void EditingDialogWin32::onSlider(HWND slider) {
     if (id == editing::kZoomSlider) {
         const double zoom = sliderValue(id) / 100.0;
         SetWindowTextW(item(editing::kZoomBox), widen(zoomText(zoom)).c_str());
+        zoomTyped_ = false;
         preview_->setZoom(zoom);
+        updateNavigator();
+        if (resizeCursor()) updateCursor();
         return;
     }
     for (const auto& [editId, sliderId] : editSliders_) {
@@ -696,6 +658,10 @@ void EditingDialogWin32::followUp(int editId) {
         case editing::kTileSizeEdit:
             startUpdate(UpdateMode::TileSize);
             break;
+        case editing::kBrushSizeEdit:
+        case editing::kEraserSizeEdit:
+            if (resizeCursor()) updateCursor();
+            break;
         default:
             break;
     }
@@ -714,6 +680,9 @@ bool EditingDialogWin32::confirmTypedValue() {
 }
 
 bool EditingDialogWin32::preTranslate(const MSG& message) {
+    if (message.message == WM_MOUSEWHEEL || message.message == WM_MOUSEHWHEEL)
+        return message.hwnd != nullptr && GetAncestor(message.hwnd, GA_ROOT) == window_ &&
+               onWheel(message);
     const bool press = message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN;
     const bool release = message.message == WM_KEYUP || message.message == WM_SYSKEYUP;
     if (!press && !release) return false;
@@ -727,7 +696,8 @@ bool EditingDialogWin32::preTranslate(const MSG& message) {
     context.inZoomBox = focus != nullptr && (focus == zoomBox || GetParent(focus) == zoomBox);
     context.comparing = comparing_;
     context.spaceHeld = spaceHeld_;
-    context.panOrPointerOverPreview = preview_->mouse.has_value();
+    context.panOrPointerOverPreview =
+        marks_->mode() == DragMode::Pan || preview_->mouse.has_value();
     DialogKey key;
     key.name = keyName(message.wParam);
     key.release = release;
@@ -753,9 +723,11 @@ void EditingDialogWin32::carryOut(KeyCommand command) {
             break;
         case KeyCommand::SpaceDown:
             spaceHeld_ = true;
+            updateCursor();
             break;
         case KeyCommand::SpaceUp:
             spaceHeld_ = false;
+            updateCursor();
             break;
         case KeyCommand::ApplyTypedZoom:
             applyTypedZoom();
@@ -851,44 +823,17 @@ void EditingDialogWin32::endComparison() {
     showView(currentView());
 }
 
-bool EditingDialogWin32::brushSelected() const {
-    return SendMessageW(item(editing::kToolTabs), TCM_GETCURSEL, 0, 0) == 0;
-}
-
-// The drag itself is the shared HandMarking's; the dialog shows its overlay, pans the
-// preview and recomputes.
-void EditingDialogWin32::createHandMarking() {
-    MarkingCanvas canvas = previewCanvas(*preview_, *updater_);
-    canvas.toolSize = [this](bool brush) {
-        return sliderValue(brush ? editing::kBrushSizeSlider : editing::kEraserSizeSlider);
-    };
-    canvas.brushIntensity = [this] { return sliderValue(editing::kBrushIntensitySlider); };
-    canvas.panBy = [this](int dx, int dy) { panBy(dx, dy); };
-    canvas.marksChanged = [this] { startUpdate(UpdateMode::Marks); };
-    marks_ = std::make_unique<HandMarking>(std::move(canvas), imageWidth_, imageHeight_);
-}
-
-void EditingDialogWin32::stepToolSize(bool larger) {
-    const bool brush = brushSelected();
-    const int sliderId = brush ? editing::kBrushSizeSlider : editing::kEraserSizeSlider;
-    HWND size = item(sliderId);
-    const int low = static_cast<int>(SendMessageW(size, TBM_GETRANGEMIN, 0, 0));
-    const int high = static_cast<int>(SendMessageW(size, TBM_GETRANGEMAX, 0, 0));
-    SendMessageW(size, TBM_SETPOS, TRUE, steppedToolSize(sliderValue(sliderId), larger, low, high));
-    // A position set by the program sends no notification: the box follows here.
-    syncEditFromSlider(brush ? editing::kBrushSizeEdit : editing::kEraserSizeEdit);
-}
-
 // Every zoom change ends here: the box, the slider and the navigator's frame follow.
 void EditingDialogWin32::showZoom() {
     updateNavigator();
     zoomTyped_ = false;
     SetWindowTextW(item(editing::kZoomBox), widen(zoomText(preview_->zoom)).c_str());
     SendMessageW(item(editing::kZoomSlider), TBM_SETPOS, TRUE, zoomSliderPosition(preview_->zoom));
+    if (resizeCursor()) updateCursor();
 }
 
-void EditingDialogWin32::setZoomTo(double zoom) {
-    preview_->setZoom(zoom);
+void EditingDialogWin32::setZoomTo(double zoom, std::optional<IntPoint> anchor) {
+    preview_->setZoom(zoom, anchor);
     showZoom();
 }
 
@@ -897,10 +842,10 @@ void EditingDialogWin32::fitPreview() {
     showZoom();
 }
 
-void EditingDialogWin32::zoomStep(bool in) {
+void EditingDialogWin32::zoomStep(bool in, std::optional<IntPoint> anchor) {
     const std::optional<double> level =
         in ? zoomLevelAbove(preview_->zoom) : zoomLevelBelow(preview_->zoom);
-    if (level) setZoomTo(*level);
+    if (level) setZoomTo(*level, anchor);
 }
 
 void EditingDialogWin32::applyTypedZoom() {

@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,8 @@
 #include "dialog/ZoomNavigation.h"
 #include "engine/FilterBase.h"
 #include "settings/FilterParameters.h"
+#include "ui/shared/PluginCursor.h"
+#include "ui/win32/ToolCursorWin32.h"
 
 namespace nelvo {
 
@@ -87,10 +90,17 @@ class EditingDialogWin32 {
     void endComparison();
     int currentView() const;
 
-    // The brush and the eraser on the preview.
+    // The brush and the eraser on the preview, the wheel over it and its cursor
+    // (EditingDialogMarking.cpp).
+    void installPreviewCallbacks();
     bool brushSelected() const;
     void createHandMarking();
     void stepToolSize(bool larger);
+    void onToolTabChanged();
+    bool resizeCursor();
+    void updateCursor();
+    // A wheel message for any window of the dialog; true when it was the preview's.
+    bool onWheel(const MSG& message);
 
     // The preset commands (EditingDialogPresets.cpp).
     void openPresets();
@@ -107,9 +117,10 @@ class EditingDialogWin32 {
     void createNavigator();
     void updateNavigator();
     void showNavigator();
-    void setZoomTo(double zoom);
+    // The anchor (a preview client point; the centre when none) keeps its image point.
+    void setZoomTo(double zoom, std::optional<IntPoint> anchor = std::nullopt);
     void fitPreview();
-    void zoomStep(bool in);
+    void zoomStep(bool in, std::optional<IntPoint> anchor = std::nullopt);
     void applyTypedZoom();
     void chooseColour();
     void openHelp();
@@ -140,6 +151,8 @@ class EditingDialogWin32 {
     // The brush, the eraser and panning on the preview, with the marks' undo history.
     std::unique_ptr<HandMarking> marks_;
     bool spaceHeld_ = false;
+    PluginCursor brushCursor_;
+    ToolCursorsWin32 toolCursors_;
     // The zoom box's text was typed rather than chosen from its list.
     bool zoomTyped_ = false;
     bool initialised_ = false;

@@ -14,24 +14,30 @@ namespace nelvo {
 template <typename State>
 using ModalHandler = INT_PTR (*)(HWND window, UINT message, WPARAM w, LPARAM l, State& state);
 
+// A window on a template of the module bound to its handler and state: the dialog
+// procedure of both modal and modeless dialogs.
+template <typename State>
+struct DialogBinding {
+    State* state;
+    ModalHandler<State> handle;
+
+    // The messages before WM_INITDIALOG (the font) find no binding yet.
+    static INT_PTR CALLBACK proc(HWND window, UINT message, WPARAM w, LPARAM l) {
+        if (message == WM_INITDIALOG) SetWindowLongPtrW(window, DWLP_USER, l);
+        auto* bound = reinterpret_cast<DialogBinding*>(GetWindowLongPtrW(window, DWLP_USER));
+        if (bound == nullptr) return FALSE;
+        return guardHandler(INT_PTR{FALSE},
+                            [&] { return bound->handle(window, message, w, l, *bound->state); });
+    }
+};
+
 // Runs template `templateId` over `owner` (may be null) until EndDialog; returns its
 // result. `state` outlives the dialog.
 template <typename State>
 INT_PTR runModalDialog(int templateId, HWND owner, State& state, ModalHandler<State> handle) {
-    struct Binding {
-        State* state;
-        ModalHandler<State> handle;
-    } binding{&state, handle};
-    // The messages before WM_INITDIALOG (the font) find no binding yet.
-    const DLGPROC proc = [](HWND window, UINT message, WPARAM w, LPARAM l) -> INT_PTR {
-        if (message == WM_INITDIALOG) SetWindowLongPtrW(window, DWLP_USER, l);
-        auto* bound = reinterpret_cast<Binding*>(GetWindowLongPtrW(window, DWLP_USER));
-        if (bound == nullptr) return FALSE;
-        return guardHandler(INT_PTR{FALSE},
-                            [&] { return bound->handle(window, message, w, l, *bound->state); });
-    };
-    return DialogBoxParamW(thisModule(), MAKEINTRESOURCEW(templateId), owner, proc,
-                           reinterpret_cast<LPARAM>(&binding));
+    DialogBinding<State> binding{&state, handle};
+    return DialogBoxParamW(thisModule(), MAKEINTRESOURCEW(templateId), owner,
+                           &DialogBinding<State>::proc, reinterpret_cast<LPARAM>(&binding));
 }
 
 }  // namespace nelvo

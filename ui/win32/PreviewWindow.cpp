@@ -127,37 +127,10 @@ bool PreviewWindow::ensureSurface() {
 }
 
 void PreviewWindow::renderAll(const std::uint8_t* pixels) {
-    if (record == nullptr || record->bigDocumentData == nullptr) return;
-    const VRect filterRect = filterRectOf(record);
-    const VRect inRect = record->bigDocumentData->inRect32;
-    PSPixelMap map{};
-    map.version = 1;
-    map.imageMode = displayModeFor(record->imageMode);
-    map.rowBytes = rowBytes;
-    map.colBytes = colBytes;
-    map.planeBytes = 1;
-    map.baseAddr = const_cast<std::uint8_t*>(pixels);
-    // The host describes the pixels by inRect32; before any request it is empty, and the
-    // buffers always cover the filter rectangle.
-    const bool inRectCovers =
-        inRect.right - inRect.left == imageWidth && inRect.bottom - inRect.top == imageHeight;
-    map.bounds = inRectCovers ? inRect : filterRect;
-    const int stride = imageWidth * 4;
-    for (int y = 0; y < imageHeight; y += kMaxTile) {
-        for (int x = 0; x < imageWidth; x += kMaxTile) {
-            const VRect source{map.bounds.top + y, map.bounds.left + x,
-                               map.bounds.top + std::min(imageHeight, y + kMaxTile),
-                               map.bounds.left + std::min(imageWidth, x + kMaxTile)};
-            PlatformDrawContext tile{
-                kPlatformDrawContextVersion,
-                surface_.bits + static_cast<std::ptrdiff_t>(y) * imageWidth + x, stride,
-                source.right - source.left, source.bottom - source.top};
-            // A host routine that fails leaves the tile to our own conversion.
-            if (record->displayPixels == nullptr ||
-                record->displayPixels(&map, &source, 0, 0, &tile) != noErr)
-                drawPixelMap(&map, &source, 0, 0, &tile);
-        }
-    }
+    if (record == nullptr) return;
+    renderThroughHost(*record, {pixels, rowBytes, colBytes, imageWidth, imageHeight}, 0, 0,
+                      imageWidth, imageHeight, reinterpret_cast<std::uint8_t*>(surface_.bits),
+                      imageWidth * 4, kMaxTile, kMaxTile);
 }
 
 namespace {
@@ -204,6 +177,7 @@ void PreviewWindow::showImage(const std::uint8_t* pixels) {
     GdiFlush();
     if (pixels != nullptr && channels > 0) renderAll(pixels);
     buildReductions();
+
     if (window_ != nullptr) InvalidateRect(window_, nullptr, FALSE);
 }
 

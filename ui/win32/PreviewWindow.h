@@ -17,6 +17,7 @@
 #include "PIFilter.h"
 #include "ui/shared/ImageReduction.h"
 #include "ui/shared/PreviewGeometry.h"
+#include "util/FreshPagesAllocator.h"
 
 namespace nelvo {
 
@@ -84,8 +85,8 @@ class PreviewWindow {
     int channels = 0;
     int rowBytes = 0;
     int colBytes = 0;
-    std::vector<std::uint8_t> sourcePixels;
-    std::vector<std::uint8_t> optimizedPixels;
+    FreshPagesBytes sourcePixels;
+    FreshPagesBytes optimizedPixels;
     double zoom = 1.0;
     IntRect displayRect;
     // Where the mouse is over the control; nothing when it is elsewhere.

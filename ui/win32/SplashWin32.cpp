@@ -95,7 +95,7 @@ INT_PTR handle(HWND window, UINT message, WPARAM w, LPARAM, SplashState& state) 
             // An end that came before the window existed closes it at once; one that
             // comes later finds the window and posts its command.
             state.window->store(window);
-            if (state.ended->load()) EndDialog(window, IDCANCEL);
+            if (state.ended->load()) DestroyWindow(window);
             return FALSE;
         case WM_ERASEBKGND:  // the picture is the whole background
             paint(reinterpret_cast<HDC>(w), state);
@@ -108,8 +108,12 @@ INT_PTR handle(HWND window, UINT message, WPARAM w, LPARAM, SplashState& state) 
             return reinterpret_cast<INT_PTR>(GetStockObject(NULL_BRUSH));
         }
         case WM_COMMAND:
-            if (LOWORD(w) == IDCANCEL) EndDialog(window, IDCANCEL);
+            if (LOWORD(w) == IDCANCEL) DestroyWindow(window);
             return TRUE;
+        case WM_DESTROY:
+            state.window->store(nullptr);
+            PostQuitMessage(0);
+            return FALSE;
         default:
             return FALSE;
     }
@@ -125,8 +129,18 @@ SplashWin32::~SplashWin32() {
 
 void SplashWin32::run() {
     SplashState state(&window_, &ended_);
-    runModalDialog(templates::kSplash, nullptr, state, &handle);
-    window_.store(nullptr);
+    DialogBinding<SplashState> binding{&state, &handle};
+    HWND window =
+        CreateDialogParamW(thisModule(), MAKEINTRESOURCEW(templates::kSplash), nullptr,
+                           &DialogBinding<SplashState>::proc, reinterpret_cast<LPARAM>(&binding));
+    if (window == nullptr) return;
+    // Shown without taking the activation (the template is not visible by itself).
+    if (IsWindow(window) != 0) ShowWindow(window, SW_SHOWNOACTIVATE);
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
 }
 
 void SplashWin32::end() {

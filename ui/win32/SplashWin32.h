@@ -2,7 +2,9 @@
 // The start-up picture on Win32, shown while the editing dialog prepares itself. It runs
 // on a thread of its own with its own message loop, so that it paints while the dialog's
 // thread is busy; the dialog ends it when its initialisation is complete. An end that
-// comes before the window exists is kept: the window then closes as it opens.
+// comes before the window exists is kept: the window then closes as it opens. The splash
+// never takes the activation: the host's window keeps it until the dialog takes it, and
+// closing the splash hands nothing on.
 #pragma once
 
 #include <windows.h>
