@@ -202,4 +202,13 @@ void PreviewUpdater::repairPreview(const PlaneSize& size) {
     changedTiles_ = std::move(tiles);
 }
 
+std::optional<std::vector<IntRect>> PreviewUpdater::areasToRedraw(int shownResult) const {
+    if (!changedTiles_ || shownResult != finishedCount() - 1) return std::nullopt;
+    std::vector<IntRect> areas;
+    areas.reserve(changedTiles_->size());
+    for (const VRect& t : *changedTiles_)
+        areas.push_back(IntRect{t.left, t.top, t.right, t.bottom});
+    return areas;
+}
+
 }  // namespace nelvo

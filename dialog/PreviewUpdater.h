@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "engine/FilterBase.h"
+#include "ui/shared/PreviewGeometry.h"
 
 namespace nelvo {
 
@@ -111,6 +112,10 @@ class PreviewUpdater {
     const std::optional<std::vector<VRect>>& changedTiles() const { return changedTiles_; }
     // How many computations have finished; read only when idle.
     int finishedCount() const { return finishedCount_.load(); }
+    // What of optimizedPixels a view that shows the result `shownResult` (a finishedCount,
+    // -1 for none) must draw again: the changed tiles when it shows the one before the
+    // newest, nothing when it must draw the whole picture. Read only when idle.
+    std::optional<std::vector<IntRect>> areasToRedraw(int shownResult) const;
 
     // Hand marks, 128 neutral; change them only under mapLock.
     std::mutex mapLock;

@@ -134,6 +134,22 @@ inline constexpr int kEraser = 1084;
 inline constexpr int kLargeHelp = 1085;
 inline constexpr int kLargeZoomIn = 1087;
 inline constexpr int kLargeZoomOut = 1088;
+
+// The large-screen artwork of picture `id`, or `id` when it has none.
+constexpr int forLargeScreen(int id) {
+    switch (id) {
+        case kZoomIn:
+            return kLargeZoomIn;
+        case kZoomOut:
+            return kLargeZoomOut;
+        case kLogo:
+            return kLargeLogo;
+        case kHelp:
+            return kLargeHelp;
+        default:
+            return id;
+    }
+}
 }  // namespace bitmaps
 
 }  // namespace nelvo

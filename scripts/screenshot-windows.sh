@@ -40,6 +40,9 @@ start_display() {
 start_display 1920 1080
 wine wineboot -i >/dev/null 2>&1
 title="$(awk -F'\t' '$2 == "dialogTitle" {print $3}' resources/strings/strings.tsv)"
+# A picture large enough for the dialog to take a while to prepare, for the splash.
+large="$work/large.tif"
+convert -size 6000x4000 -depth 16 plasma:fractal -seed 3 "$large"
 
 # The string $1 of the tables in column $2 (3 English, 4 German, 5 Spanish, 6 French).
 localized() {
@@ -74,6 +77,19 @@ shoot_titled() {
   sleep 0.5
 }
 
+# Waits up to a minute for the dialog of the run $run_pid; prints its window, empty when
+# it did not come.
+dialog_of_run() {
+  local found=""
+  for _ in $(seq 300); do
+    found="$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -n1 || true)"
+    [ -n "$found" ] && break
+    kill -0 "$run_pid" 2>/dev/null || break
+    sleep 0.2
+  done
+  echo "$found"
+}
+
 # Waits for the run $run_pid to end; a window the keys or clicks did not close would
 # keep it waiting for ever, so after ten seconds it is stopped.
 finish_run() {
@@ -99,22 +115,29 @@ for screen in "normal 1920 1080" "large 2560 1440"; do
     # Each run starts its own wine server, whose desktop process knows the display.
     wineserver -k >/dev/null 2>&1 || true
     wineserver -w >/dev/null 2>&1 || true
+    # The splash shows while the dialog prepares, on the sample only for a moment: it is
+    # taken on a large picture, and that dialog closed with Escape.
+    LANG="$language.UTF-8" LANGUAGE= LC_ALL= wine "$filterhost" run "$large" -o "$work/never.tif" \
+      --dialog >/dev/null 2>&1 &
+    run_pid=$!
+    splash=""
+    for _ in $(seq 600); do
+      splash="$(xdotool search --onlyvisible --name '^Nelvo$' 2>/dev/null | head -n1 || true)"
+      [ -n "$splash" ] && break
+      sleep 0.05
+    done
+    sleep 0.3  # its first painting
+    [ -n "$splash" ] && import -silent -window "$splash" "$shots/$language-splash.png" ||
+      echo "no splash for $language" >&2
+    dialog_of_run >/dev/null
+    xdotool key Escape
+    finish_run
+    wineserver -k >/dev/null 2>&1 || true
+    wineserver -w >/dev/null 2>&1 || true
     LANG="$language.UTF-8" LANGUAGE= LC_ALL= wine "$filterhost" run "$sample" -o "$work/never.tif" \
       --dialog >/dev/null 2>&1 &
     run_pid=$!
-    window=""
-    splash=""
-    # The splash shows for a moment while the dialog prepares: looked for every twentieth
-    # of a second.
-    for _ in $(seq 1200); do
-      if [ -z "$splash" ]; then
-        splash="$(xdotool search --onlyvisible --name '^Nelvo$' 2>/dev/null | head -n1 || true)"
-        [ -z "$splash" ] || import -silent -window "$splash" "$shots/$language-splash.png" || true
-      fi
-      window="$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -n1 || true)"
-      [ -n "$window" ] && break
-      sleep 0.05
-    done
+    window="$(dialog_of_run)"
     if [ -z "$window" ]; then
       echo "no dialog window for $language" >&2
       kill "$run_pid" 2>/dev/null || true

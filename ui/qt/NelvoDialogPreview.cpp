@@ -80,17 +80,11 @@ void NelvoDialog::showFinishedView() {
 }
 
 void NelvoDialog::showOptimized(bool keepOverlay) {
-    const int finished = updater_->finishedCount();
-    const std::optional<std::vector<VRect>>& tiles = updater_->changedTiles();
-    if (tiles && shownResult_ == finished - 1) {
-        std::vector<IntRect> areas;
-        areas.reserve(tiles->size());
-        for (const VRect& t : *tiles) areas.push_back(IntRect{t.left, t.top, t.right, t.bottom});
-        preview_->updateImageAreas(preview_->optimizedPixels.data(), areas, keepOverlay);
-    } else {
+    if (const auto areas = updater_->areasToRedraw(shownResult_))
+        preview_->updateImageAreas(preview_->optimizedPixels.data(), *areas, keepOverlay);
+    else
         preview_->showImage(preview_->optimizedPixels.data(), keepOverlay);
-    }
-    shownResult_ = finished;
+    shownResult_ = updater_->finishedCount();
 }
 
 // The marking map is written only on this thread, so reading it here needs no lock.

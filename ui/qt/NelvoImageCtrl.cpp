@@ -121,16 +121,8 @@ void NelvoImageCtrl::updateImageAreas(const std::uint8_t* pixels, const std::vec
     }
     if (!keepOverlay && !overlayEmpty_) overlaySurface_.fill(0);
     if (!keepOverlay) overlayEmpty_ = true;
-    std::vector<IntRect> changed;
-    changed.reserve(areas.size());
-    for (const IntRect& area : areas) {
-        const IntRect clipped{
-            std::clamp(area.left, 0, imageWidth), std::clamp(area.top, 0, imageHeight),
-            std::clamp(area.right, 0, imageWidth), std::clamp(area.bottom, 0, imageHeight)};
-        if (clipped.width() <= 0 || clipped.height() <= 0) continue;
-        renderArea(pixels, clipped);
-        changed.push_back(clipped);
-    }
+    std::vector<IntRect> changed = clipToPicture(areas, imageWidth, imageHeight);
+    for (const IntRect& area : changed) renderArea(pixels, area);
     updateReductions(std::move(changed));
     update();
 }

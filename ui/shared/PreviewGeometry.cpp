@@ -133,4 +133,15 @@ IntRect imageAreaToClient(const IntRect& display, double zoom, int x0, int y0, i
             truncateToInt(std::ceil(y1 * zoom)) + display.top};
 }
 
+std::vector<IntRect> clipToPicture(const std::vector<IntRect>& areas, int width, int height) {
+    std::vector<IntRect> clipped;
+    clipped.reserve(areas.size());
+    for (const IntRect& a : areas) {
+        const IntRect c{std::clamp(a.left, 0, width), std::clamp(a.top, 0, height),
+                        std::clamp(a.right, 0, width), std::clamp(a.bottom, 0, height)};
+        if (c.width() > 0 && c.height() > 0) clipped.push_back(c);
+    }
+    return clipped;
+}
+
 }  // namespace nelvo

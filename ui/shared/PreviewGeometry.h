@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace nelvo {
 
@@ -64,5 +65,8 @@ ViewFraction visibleArea(const IntRect& display, int clientWidth, int clientHeig
 
 // The client rectangle covering image pixels x0..x1, y0..y1 (right/bottom exclusive).
 IntRect imageAreaToClient(const IntRect& display, double zoom, int x0, int y0, int x1, int y1);
+
+// `areas` clipped to a picture of width x height; areas left empty are dropped.
+std::vector<IntRect> clipToPicture(const std::vector<IntRect>& areas, int width, int height);
 
 }  // namespace nelvo

@@ -3,6 +3,8 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "ui/shared/ScreenMetrics.h"
 #include "ui/win32/DialogPictures.h"
 #include "ui/win32/ModalDialog.h"
+#include "ui/win32/ScreenTemplates.h"
 #include "util/LoadString.h"
 
 namespace nelvo {
@@ -54,7 +57,8 @@ HFONT makeFont(HWND window, int tenths, bool bold) {
     GetObjectW(reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0)), sizeof base, &base);
     if (tenths > 0) {
         HDC dc = GetDC(window);
-        base.lfHeight = -MulDiv(tenths, GetDeviceCaps(dc, LOGPIXELSY), 720);
+        base.lfHeight = -static_cast<int>(
+            std::lround(tenths * templateScale() * GetDeviceCaps(dc, LOGPIXELSY) / 720));
         ReleaseDC(window, dc);
     }
     base.lfWeight = bold ? FW_BOLD : FW_NORMAL;
@@ -74,6 +78,15 @@ void initialise(HWND window, AboutState& state) {
         picture.cy = picture.cy * 3 / 2;
     }
     state.header = {origin.left, origin.top, origin.left + picture.cx, origin.top + picture.cy};
+    // A dialog font wider than the system's usual one makes the box wider than the header:
+    // the header then grows to the box's width. Its lower edge is the background's colour,
+    // so the texts below may overlap it.
+    RECT client{};
+    GetClientRect(window, &client);
+    if (client.right > state.header.right && picture.cx > 0)
+        state.header.bottom =
+            origin.top + MulDiv(picture.cy, client.right - origin.left, picture.cx);
+    state.header.right = std::max(state.header.right, client.right);
     for (const AboutTextControl& c : kAboutTexts) {
         RECT r{c.x, c.y, c.x + c.width, c.y + c.height};
         MapDialogRect(window, &r);
@@ -105,14 +118,6 @@ void paintBackground(HWND window, HDC dc, AboutState& state) {
     GetClientRect(window, &client);
     FillRect(dc, &client, state.background);
     state.pictures.draw(dc, state.header, bitmaps::kAboutHeader);
-    // Where the dialog font's units make the box wider than the header (wider system
-    // fonts), the header's last column carries on to the edge.
-    if (client.right > state.header.right) {
-        const SIZE picture = state.pictures.size(bitmaps::kAboutHeader);
-        state.pictures.drawPart(
-            dc, RECT{state.header.right, state.header.top, client.right, state.header.bottom},
-            bitmaps::kAboutHeader, RECT{picture.cx - 1, 0, picture.cx, picture.cy});
-    }
 }
 
 void openAddress(HWND window) {

@@ -36,19 +36,13 @@ SIZE DialogPictures::size(int id) {
 bool DialogPictures::draw(HDC dc, const RECT& rect, int id) {
     const Picture* p = picture(id);
     if (p == nullptr) return false;
-    return drawPart(dc, rect, id, RECT{0, 0, p->width, p->height});
-}
-
-bool DialogPictures::drawPart(HDC dc, const RECT& rect, int id, const RECT& part) {
-    const Picture* p = picture(id);
-    if (p == nullptr) return false;
     HDC source = CreateCompatibleDC(dc);
     HGDIOBJ old = SelectObject(source, p->bitmap);
     SetStretchBltMode(dc, HALFTONE);
     SetBrushOrgEx(dc, 0, 0, nullptr);
     const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    AlphaBlend(dc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, source,
-               part.left, part.top, part.right - part.left, part.bottom - part.top, blend);
+    AlphaBlend(dc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, source, 0,
+               0, p->width, p->height, blend);
     SelectObject(source, old);
     DeleteDC(source);
     return true;

@@ -19,8 +19,6 @@ class DialogPictures {
 
     // Draws picture `id` over `rect` of `dc`; false when the module has no such picture.
     bool draw(HDC dc, const RECT& rect, int id);
-    // Draws the part `part` (in the picture's pixels) of picture `id` over `rect`.
-    bool drawPart(HDC dc, const RECT& rect, int id, const RECT& part);
     // The stored size of picture `id` in pixels; 0 x 0 when the module has no such picture.
     SIZE size(int id);
 

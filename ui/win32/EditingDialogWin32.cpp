@@ -27,6 +27,7 @@
 #include "ui/win32/DialogPictures.h"
 #include "ui/win32/NavigatorWindow.h"
 #include "ui/win32/PreviewWindow.h"
+#include "ui/win32/ScreenTemplates.h"
 #include "ui/win32/SplashWin32.h"
 #include "util/LoadString.h"
 
@@ -65,6 +66,12 @@ std::wstring windowText(HWND window) {
     GetWindowTextW(window, s.data(), length + 1);
     s.resize(static_cast<std::size_t>(std::max(length, 0)));
     return s;
+}
+
+// Picture `id` in the artwork for this screen.
+int screenPicture(int id) {
+    static const bool large = templateScale() > 1.0;
+    return large ? bitmaps::forLargeScreen(id) : id;
 }
 
 const TemplateControl* templateEntry(int id) {
@@ -199,8 +206,13 @@ bool EditingDialogWin32::run(HWND owner) {
         if (!failure_) failure_ = std::move(failure);
         done_ = true;
     });
-    window_ = CreateDialogParamW(thisModule(), MAKEINTRESOURCEW(templates::kEditingDialog), owner,
-                                 &EditingDialogWin32::dialogProc, reinterpret_cast<LPARAM>(this));
+    const std::vector<DWORD> scaled = scaledTemplate(templates::kEditingDialog, templateScale());
+    window_ = scaled.empty() ? CreateDialogParamW(
+                                   thisModule(), MAKEINTRESOURCEW(templates::kEditingDialog), owner,
+                                   &EditingDialogWin32::dialogProc, reinterpret_cast<LPARAM>(this))
+                             : CreateDialogIndirectParamW(thisModule(), templateOf(scaled), owner,
+                                                          &EditingDialogWin32::dialogProc,
+                                                          reinterpret_cast<LPARAM>(this));
     if (window_ == nullptr) throw std::runtime_error("the editing dialog could not be created");
     if (failure_) std::rethrow_exception(failure_);
     const bool ownerEnabled = owner != nullptr && IsWindowEnabled(owner) != 0;
@@ -393,7 +405,8 @@ void EditingDialogWin32::setTexts() {
     }
     // The product line and the link in their own sizes; 10 points each.
     HDC dc = GetDC(window_);
-    const int height = -MulDiv(10, GetDeviceCaps(dc, LOGPIXELSY), 72);
+    const int height =
+        -static_cast<int>(std::lround(10 * templateScale() * GetDeviceCaps(dc, LOGPIXELSY) / 72));
     ReleaseDC(window_, dc);
     productFont_ = CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                                OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
@@ -800,20 +813,31 @@ void EditingDialogWin32::showFinishedView() {
 void EditingDialogWin32::showView(int index) {
     if (comparing_) return;  // the original stays until the key is released
     if (index == 0) {
+        shownResult_ = -1;
         preview_->showImage(preview_->sourcePixels.data());
         return;
     }
     // While busy the view changes when the computation's result arrives.
     if (updater_->isBusy()) return;
-    if (index == 1)
+    if (index == 1) {
+        shownResult_ = -1;
         preview_->showDefects(updater_->defectMap.data(), defectColor_,
                               checked(editing::kShowMarks) ? updater_->markingMap.data() : nullptr);
-    if (index == 2) preview_->showImage(preview_->optimizedPixels.data());
+    }
+    if (index == 2) {
+        // After a small change only the tiles the computation touched are drawn again.
+        if (const auto areas = updater_->areasToRedraw(shownResult_))
+            preview_->updateImageAreas(preview_->optimizedPixels.data(), *areas);
+        else
+            preview_->showImage(preview_->optimizedPixels.data());
+        shownResult_ = updater_->finishedCount();
+    }
 }
 
 void EditingDialogWin32::beginComparison() {
     if (comparing_) return;
     comparing_ = true;
+    shownResult_ = -1;
     preview_->showImage(preview_->sourcePixels.data());
 }
 
@@ -951,13 +975,14 @@ void EditingDialogWin32::drawItem(const DRAWITEMSTRUCT& d) {
         FillRect(d.hDC, &d.rcItem, GetSysColorBrush(COLOR_BTNFACE));
         RECT r = d.rcItem;
         if (down) OffsetRect(&r, 1, 1);
-        pictures_->draw(d.hDC, r, id == editing::kZoomIn ? bitmaps::kZoomIn : bitmaps::kZoomOut);
+        pictures_->draw(
+            d.hDC, r, screenPicture(id == editing::kZoomIn ? bitmaps::kZoomIn : bitmaps::kZoomOut));
         return;
     }
     const TemplateControl* entry = templateEntry(id);
     if (entry == nullptr || entry->bitmap == 0) return;
     FillRect(d.hDC, &d.rcItem, GetSysColorBrush(COLOR_BTNFACE));
-    pictures_->draw(d.hDC, d.rcItem, entry->bitmap);
+    pictures_->draw(d.hDC, d.rcItem, screenPicture(entry->bitmap));
     // The labels that lie on this picture, in the picture's coordinates.
     RECT pictureRect{};
     GetWindowRect(d.hwndItem, &pictureRect);

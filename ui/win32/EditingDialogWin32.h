@@ -148,6 +148,9 @@ class EditingDialogWin32 {
     std::int32_t imageWidth_ = 0, imageHeight_ = 0;
     std::uint32_t defectColor_ = 255;
     bool comparing_ = false;
+    // The computation (finishedCount) whose result the "Optimized" view shows; -1 when it
+    // shows another picture.
+    int shownResult_ = -1;
     // The brush, the eraser and panning on the preview, with the marks' undo history.
     std::unique_ptr<HandMarking> marks_;
     bool spaceHeld_ = false;

@@ -6,8 +6,11 @@
 
 #include <windows.h>
 
+#include <vector>
+
 #include "resources/pictures/PictureResourceWin32.h"
 #include "ui/shared/HandlerGuard.h"
+#include "ui/win32/ScreenTemplates.h"
 
 namespace nelvo {
 
@@ -36,8 +39,12 @@ struct DialogBinding {
 template <typename State>
 INT_PTR runModalDialog(int templateId, HWND owner, State& state, ModalHandler<State> handle) {
     DialogBinding<State> binding{&state, handle};
-    return DialogBoxParamW(thisModule(), MAKEINTRESOURCEW(templateId), owner,
-                           &DialogBinding<State>::proc, reinterpret_cast<LPARAM>(&binding));
+    const std::vector<DWORD> scaled = scaledTemplate(templateId, templateScale());
+    if (scaled.empty())
+        return DialogBoxParamW(thisModule(), MAKEINTRESOURCEW(templateId), owner,
+                               &DialogBinding<State>::proc, reinterpret_cast<LPARAM>(&binding));
+    return DialogBoxIndirectParamW(thisModule(), templateOf(scaled), owner,
+                                   &DialogBinding<State>::proc, reinterpret_cast<LPARAM>(&binding));
 }
 
 }  // namespace nelvo

@@ -126,11 +126,12 @@ bool PreviewWindow::ensureSurface() {
     return surface_.bitmap != nullptr;
 }
 
-void PreviewWindow::renderAll(const std::uint8_t* pixels) {
+void PreviewWindow::renderArea(const std::uint8_t* pixels, const IntRect& area) {
     if (record == nullptr) return;
-    renderThroughHost(*record, {pixels, rowBytes, colBytes, imageWidth, imageHeight}, 0, 0,
-                      imageWidth, imageHeight, reinterpret_cast<std::uint8_t*>(surface_.bits),
-                      imageWidth * 4, kMaxTile, kMaxTile);
+    renderThroughHost(*record, {pixels, rowBytes, colBytes, imageWidth, imageHeight}, area.left,
+                      area.top, area.right, area.bottom,
+                      reinterpret_cast<std::uint8_t*>(surface_.bits), imageWidth * 4, kMaxTile,
+                      kMaxTile);
 }
 
 namespace {
@@ -173,19 +174,36 @@ void PreviewWindow::buildReductions() {
 }
 
 void PreviewWindow::showImage(const std::uint8_t* pixels) {
+    shownPixels_ = nullptr;
     if (!ensureSurface()) return;
     GdiFlush();
-    if (pixels != nullptr && channels > 0) renderAll(pixels);
+    if (pixels != nullptr && channels > 0) {
+        renderArea(pixels, IntRect{0, 0, imageWidth, imageHeight});
+        shownPixels_ = pixels;
+    }
     buildReductions();
+    if (window_ != nullptr) InvalidateRect(window_, nullptr, FALSE);
+}
 
+void PreviewWindow::updateImageAreas(const std::uint8_t* pixels,
+                                     const std::vector<IntRect>& areas) {
+    if (pixels == nullptr || pixels != shownPixels_ || surface_.bitmap == nullptr) {
+        showImage(pixels);
+        return;
+    }
+    GdiFlush();
+    std::vector<IntRect> changed = clipToPicture(areas, imageWidth, imageHeight);
+    for (const IntRect& area : changed) renderArea(pixels, area);
+    updateHalvings(pixelBuffer(surface_), halvingBuffers(), std::move(changed));
     if (window_ != nullptr) InvalidateRect(window_, nullptr, FALSE);
 }
 
 void PreviewWindow::showDefects(const std::uint8_t* defectMap, std::uint32_t colour,
                                 const std::uint8_t* handMarks) {
+    shownPixels_ = nullptr;
     if (!ensureSurface()) return;
     GdiFlush();
-    renderAll(sourcePixels.data());
+    renderArea(sourcePixels.data(), IntRect{0, 0, imageWidth, imageHeight});
     if (defectMap != nullptr) {
         const auto stride = static_cast<std::size_t>(imageWidth);
         if (handMarks != nullptr)

@@ -44,6 +44,9 @@ class PreviewWindow {
     void loadSource();
     // Renders a buffer laid out like sourcePixels and repaints.
     void showImage(const std::uint8_t* pixels);
+    // Renders only `areas` (image pixels) of `pixels` again when it is the buffer on show,
+    // with the halvings; otherwise all of it, as showImage.
+    void updateImageAreas(const std::uint8_t* pixels, const std::vector<IntRect>& areas);
     // showImage(sourcePixels), then the defects in the marker colour 0x00BBGGRR edged so
     // that they show on any background; with `handMarks`, the brush's and eraser's work
     // tinted first.
@@ -100,7 +103,7 @@ class PreviewWindow {
     LRESULT handle(UINT message, WPARAM w, LPARAM l);
     void paint(HDC dc);
     bool ensureSurface();
-    void renderAll(const std::uint8_t* pixels);
+    void renderArea(const std::uint8_t* pixels, const IntRect& area);
     void buildReductions();
     std::vector<PixelBuffer> halvingBuffers() const;
 
@@ -118,6 +121,8 @@ class PreviewWindow {
     Surface overlay_;
     bool overlayEmpty_ = true;
     bool tracking_ = false;
+    // The buffer the surface shows, null after showDefects.
+    const std::uint8_t* shownPixels_ = nullptr;
 };
 
 }  // namespace nelvo
