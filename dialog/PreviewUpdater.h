@@ -22,6 +22,7 @@
 
 #include "engine/FilterBase.h"
 #include "ui/shared/PreviewGeometry.h"
+#include "util/FreshPagesAllocator.h"
 
 namespace nelvo {
 
@@ -121,7 +122,7 @@ class PreviewUpdater {
     std::mutex mapLock;
     std::vector<std::uint8_t> markingMap;
     // Defects of the last finished computation (255), 0 elsewhere; read only when idle.
-    std::vector<std::uint8_t> defectMap;
+    FreshPagesBytes defectMap;
 
   private:
     void updateImages(UpdateImagesParams p, bool withDetect);
@@ -152,7 +153,7 @@ class PreviewUpdater {
     bool resultHeld_ = false;
     bool sourceLoaded_ = false;
     std::vector<VRect> unfinishedTiles_;
-    std::vector<std::uint8_t> nextDefects_;
+    FreshPagesBytes nextDefects_;
     std::optional<std::vector<VRect>> changedTiles_;
 };
 

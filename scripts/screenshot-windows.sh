@@ -29,7 +29,6 @@ xvfb_pid=""
 trap 'kill "$xvfb_pid" 2>/dev/null || true; wineserver -k >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
 # shellcheck source=scripts/virtual-display.sh
 . scripts/virtual-display.sh
-use_wine_prefix "$work/prefix"
 export DISPLAY="$display"
 
 # A virtual display of $1 x $2 pixels in place of the previous one, with a new wine server.
@@ -37,8 +36,6 @@ start_display() {
   wineserver -k >/dev/null 2>&1 || true
   start_virtual_display "$display" "$1" "$2"
 }
-start_display 1920 1080
-wine wineboot -i >/dev/null 2>&1
 title="$(awk -F'\t' '$2 == "dialogTitle" {print $3}' resources/strings/strings.tsv)"
 # A picture large enough for the dialog to take a while to prepare, for the splash.
 large="$work/large.tif"
@@ -77,6 +74,16 @@ shoot_titled() {
   sleep 0.5
 }
 
+# Starts a dialog run on the picture $1 in $language, with its own wine server (whose
+# desktop process knows the display); sets run_pid.
+start_dialog_run() {
+  wineserver -k >/dev/null 2>&1 || true
+  wineserver -w >/dev/null 2>&1 || true
+  LANG="$language.UTF-8" LANGUAGE= LC_ALL= wine "$filterhost" run "$1" -o "$work/never.tif" \
+    --dialog >/dev/null 2>&1 &
+  run_pid=$!
+}
+
 # Waits up to a minute for the dialog of the run $run_pid; prints its window, empty when
 # it did not come.
 dialog_of_run() {
@@ -109,17 +116,16 @@ for screen in "normal 1920 1080" "large 2560 1440"; do
   shots="$out/$size"
   mkdir -p "$shots"
   start_display "$width" "$height"
+  # A prefix of its own: the navigator's place, kept in the registry, is the one the
+  # dialog gives it on this screen.
+  use_wine_prefix "$work/prefix-$size"
+  wine wineboot -i >/dev/null 2>&1
   column=2
   for language in en_US de_DE es_ES fr_FR; do
     column=$((column + 1))
-    # Each run starts its own wine server, whose desktop process knows the display.
-    wineserver -k >/dev/null 2>&1 || true
-    wineserver -w >/dev/null 2>&1 || true
     # The splash shows while the dialog prepares, on the sample only for a moment: it is
     # taken on a large picture, and that dialog closed with Escape.
-    LANG="$language.UTF-8" LANGUAGE= LC_ALL= wine "$filterhost" run "$large" -o "$work/never.tif" \
-      --dialog >/dev/null 2>&1 &
-    run_pid=$!
+    start_dialog_run "$large"
     splash=""
     for _ in $(seq 600); do
       splash="$(xdotool search --onlyvisible --name '^Nelvo$' 2>/dev/null | head -n1 || true)"
@@ -132,11 +138,7 @@ for screen in "normal 1920 1080" "large 2560 1440"; do
     dialog_of_run >/dev/null
     xdotool key Escape
     finish_run
-    wineserver -k >/dev/null 2>&1 || true
-    wineserver -w >/dev/null 2>&1 || true
-    LANG="$language.UTF-8" LANGUAGE= LC_ALL= wine "$filterhost" run "$sample" -o "$work/never.tif" \
-      --dialog >/dev/null 2>&1 &
-    run_pid=$!
+    start_dialog_run "$sample"
     window="$(dialog_of_run)"
     if [ -z "$window" ]; then
       echo "no dialog window for $language" >&2

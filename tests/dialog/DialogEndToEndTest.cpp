@@ -127,7 +127,7 @@ int grey(const Bytes& rgb, int width, int x, int y) {
 }
 
 Targets findTargets(const nelvo::FreshPagesBytes& dusty, const nelvo::FreshPagesBytes& clean,
-                    const std::vector<std::uint8_t>& defects, int width, int height) {
+                    const nelvo::FreshPagesBytes& defects, int width, int height) {
     const auto flaggedNear = [&](int cx, int cy, int r) {
         int n = 0;
         for (int y = std::max(0, cy - r); y <= std::min(height - 1, cy + r); ++y)

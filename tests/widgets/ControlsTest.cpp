@@ -146,7 +146,7 @@ TEST(DisplayHelpers, EveryPictureIsEmbeddedAtItsSize) {
     } pictures[] = {{bitmaps::kMaskPath, 32, 32},      {bitmaps::kMaskPolygon, 32, 32},
                     {bitmaps::kMaskSelection, 32, 32}, {bitmaps::kZoomIn, 21, 16},
                     {bitmaps::kZoomOut, 16, 13},       {bitmaps::kLogo, 269, 75},
-                    {bitmaps::kHelp, 20, 20},          {bitmaps::kSplash, 1920, 1482},
+                    {bitmaps::kHelp, 20, 20},          {bitmaps::kSplash, 960, 741},
                     {bitmaps::kHeaderBar, 273, 15},    {bitmaps::kAboutHeader, 300, 129},
                     {bitmaps::kLargeLogo, 403, 112},   {bitmaps::kBrush, 64, 64},
                     {bitmaps::kEraser, 64, 64},        {bitmaps::kLargeHelp, 30, 30},

@@ -26,7 +26,7 @@ NelvoSplashDlg::NelvoSplashDlg(QWidget* parent)
     const bool large = largeScreen();
     const ScreenMetrics& m = metricsFor(large);
     setFixedSize(m.splashWidth, m.splashHeight);
-    // Area-averaged once: the picture is three times larger than the window.
+    // Area-averaged once: the picture is as large as the large screen's splash.
     picture_ = picture_.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());

@@ -41,6 +41,8 @@ constexpr UINT kPreviewFailed = WM_APP + 2;  // lParam: a new std::string the wi
 // The timer that follows the worker's progress and the host's stop request.
 constexpr UINT_PTR kProgressTimer = 1;
 constexpr UINT kProgressInterval = 200;  // milliseconds
+// Once, after the dialog's first painting.
+constexpr UINT_PTR kAfterFirstPaintTimer = 2;
 
 constexpr COLORREF kPanelGrey = RGB(184, 184, 184);
 constexpr COLORREF kLinkColour = RGB(100, 155, 250);
@@ -309,6 +311,12 @@ INT_PTR EditingDialogWin32::handle(UINT message, WPARAM w, LPARAM l) {
             return TRUE;
         }
         case WM_TIMER:
+            if (w == kAfterFirstPaintTimer) {
+                KillTimer(window_, kAfterFirstPaintTimer);
+                createNavigator();
+                createTooltips();
+                return TRUE;
+            }
             if (w == kProgressTimer) {
                 // A stop the host was asked for closes the dialog as if cancelled.
                 if (record_->abortProc != nullptr && record_->abortProc() != 0) {
@@ -333,6 +341,8 @@ INT_PTR EditingDialogWin32::handle(UINT message, WPARAM w, LPARAM l) {
 }
 
 void EditingDialogWin32::initialise() {
+    // The surface's pages come on a thread of their own while the controls are made.
+    preview_->prepareSurface();
     setTexts();
     placeControls();
     preview_->attach(item(editing::kPreview));
@@ -355,11 +365,11 @@ void EditingDialogWin32::initialise() {
     startUpdate(UpdateMode::Initial);
     preview_->showImage(preview_->sourcePixels.data());
     fitPreview();
-    // The splash goes before the navigator comes: when the splash's window is destroyed
-    // the system activates another window, and the navigator must not be taken for it.
     splash_->end();
-    createNavigator();
     SetTimer(window_, kProgressTimer, kProgressInterval, nullptr);
+    // A timer's message comes after the first painting: the navigator and the tooltips
+    // come then, so that the dialog's first picture does not wait for them.
+    SetTimer(window_, kAfterFirstPaintTimer, USER_TIMER_MINIMUM, nullptr);
     SetFocus(item(editing::kOk));
 }
 
@@ -386,7 +396,21 @@ void EditingDialogWin32::setTexts() {
         SendMessageW(tools, TCM_INSERTITEMW, static_cast<WPARAM>(i),
                      reinterpret_cast<LPARAM>(&tab));
     }
-    // The tooltips, one tool per control.
+    // The product line and the link in their own sizes; 10 points each.
+    HDC dc = GetDC(window_);
+    const int height =
+        -static_cast<int>(std::lround(10 * templateScale() * GetDeviceCaps(dc, LOGPIXELSY) / 72));
+    ReleaseDC(window_, dc);
+    productFont_ = CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                               OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                               DEFAULT_PITCH, L"MS Shell Dlg");
+    linkFont_ = CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, TRUE, FALSE, DEFAULT_CHARSET,
+                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                            DEFAULT_PITCH, L"MS Shell Dlg");
+}
+
+// The tooltips, one tool per control.
+void EditingDialogWin32::createTooltips() {
     HWND tips = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_,
                                 nullptr, thisModule(), nullptr);
@@ -403,17 +427,6 @@ void EditingDialogWin32::setTexts() {
         }
         SendMessageW(tips, TTM_SETMAXTIPWIDTH, 0, 400);
     }
-    // The product line and the link in their own sizes; 10 points each.
-    HDC dc = GetDC(window_);
-    const int height =
-        -static_cast<int>(std::lround(10 * templateScale() * GetDeviceCaps(dc, LOGPIXELSY) / 72));
-    ReleaseDC(window_, dc);
-    productFont_ = CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                               OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
-                               DEFAULT_PITCH, L"MS Shell Dlg");
-    linkFont_ = CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, TRUE, FALSE, DEFAULT_CHARSET,
-                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
-                            DEFAULT_PITCH, L"MS Shell Dlg");
 }
 
 void EditingDialogWin32::placeControls() {

@@ -66,6 +66,7 @@ class EditingDialogWin32 {
 
     void initialise();
     void setTexts();
+    void createTooltips();
     void placeControls();
     void layoutControls();
     void applyValues(const ControlValues& values);

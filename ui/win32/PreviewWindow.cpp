@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <system_error>
 
 #include "host/ImageModes.h"
 #include "ui/shared/HandlerGuard.h"
@@ -56,6 +57,7 @@ PreviewWindow::PreviewWindow(const FilterRecord* hostRecord) : record(hostRecord
 }
 
 PreviewWindow::~PreviewWindow() {
+    awaitSurfacePages();
     if (window_ != nullptr) SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
     freeSurface(surface_);
     freeSurface(overlay_);
@@ -114,6 +116,26 @@ void PreviewWindow::loadSource() {
     nelvo::loadSource({record->inData, record->inRowBytes, record->inColumnBytes, record->depth,
                        channels, imageWidth, imageHeight},
                       sourcePixels.data());
+}
+
+void PreviewWindow::prepareSurface() {
+    if (surfacePages_.joinable() || !ensureSurface()) return;
+    std::uint32_t* bits = surface_.bits;
+    const std::size_t words =
+        static_cast<std::size_t>(surface_.width) * static_cast<std::size_t>(surface_.height);
+    try {
+        surfacePages_ = std::thread([bits, words] {
+            // One write a page; the section's memory starts out zero and stays so.
+            constexpr std::size_t kPageWords = 4096 / sizeof(std::uint32_t);
+            for (std::size_t i = 0; i < words; i += kPageWords) bits[i] = 0;
+        });
+    } catch (const std::system_error&) {
+        // Without a thread the pages come when the picture is first drawn.
+    }
+}
+
+void PreviewWindow::awaitSurfacePages() {
+    if (surfacePages_.joinable()) surfacePages_.join();
 }
 
 bool PreviewWindow::ensureSurface() {
@@ -175,6 +197,7 @@ void PreviewWindow::buildReductions() {
 
 void PreviewWindow::showImage(const std::uint8_t* pixels) {
     shownPixels_ = nullptr;
+    awaitSurfacePages();
     if (!ensureSurface()) return;
     GdiFlush();
     if (pixels != nullptr && channels > 0) {
@@ -201,6 +224,7 @@ void PreviewWindow::updateImageAreas(const std::uint8_t* pixels,
 void PreviewWindow::showDefects(const std::uint8_t* defectMap, std::uint32_t colour,
                                 const std::uint8_t* handMarks) {
     shownPixels_ = nullptr;
+    awaitSurfacePages();
     if (!ensureSurface()) return;
     GdiFlush();
     renderArea(sourcePixels.data(), IntRect{0, 0, imageWidth, imageHeight});

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "PIFilter.h"
@@ -40,6 +41,10 @@ class PreviewWindow {
     void attach(HWND window);
     HWND window() const { return window_; }
 
+    // Makes the picture's surface and starts writing its pages on a thread of their own,
+    // so that the system supplies them while this thread is busy elsewhere; the first
+    // picture waits for it.
+    void prepareSurface();
     // The host's inData as interleaved 8-bit samples into sourcePixels.
     void loadSource();
     // Renders a buffer laid out like sourcePixels and repaints.
@@ -103,6 +108,7 @@ class PreviewWindow {
     LRESULT handle(UINT message, WPARAM w, LPARAM l);
     void paint(HDC dc);
     bool ensureSurface();
+    void awaitSurfacePages();
     void renderArea(const std::uint8_t* pixels, const IntRect& area);
     void buildReductions();
     std::vector<PixelBuffer> halvingBuffers() const;
@@ -117,6 +123,7 @@ class PreviewWindow {
     static Surface makeSurface(int width, int height);
     static void freeSurface(Surface& surface);
     Surface surface_;
+    std::thread surfacePages_;
     std::vector<Surface> reductions_;
     Surface overlay_;
     bool overlayEmpty_ = true;

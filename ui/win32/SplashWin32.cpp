@@ -35,7 +35,8 @@ struct SplashState {
 };
 
 // The splash picture at width x height: halved while a halving still covers the window
-// (the stored picture is three times as large), then stretched with half-tone sampling.
+// (the stored picture covers the large screen's splash), then stretched with half-tone
+// sampling.
 HBITMAP scaledPicture(int width, int height) {
     std::optional<DecodedPicture> decoded = decodePictureResource(thisModule(), bitmaps::kSplash);
     if (!decoded || decoded->width == 0 || decoded->height == 0) return nullptr;
