@@ -11,6 +11,7 @@
 #include "ui/shared/ScreenMetrics.h"
 #include "ui/win32/DibSections.h"
 #include "ui/win32/ModalDialog.h"
+#include "ui/win32/ScreenTemplates.h"
 #include "util/LoadString.h"
 
 namespace nelvo {
@@ -131,9 +132,15 @@ SplashWin32::~SplashWin32() {
 void SplashWin32::run() {
     SplashState state(&window_, &ended_);
     DialogBinding<SplashState> binding{&state, &handle};
-    HWND window =
-        CreateDialogParamW(thisModule(), MAKEINTRESOURCEW(templates::kSplash), nullptr,
-                           &DialogBinding<SplashState>::proc, reinterpret_cast<LPARAM>(&binding));
+    // The window is sized in pixels when it opens; only the notice's font follows the
+    // screen through the template.
+    const std::vector<DWORD> scaled = scaledTemplate(templates::kSplash, templateScale());
+    const LPARAM bound = reinterpret_cast<LPARAM>(&binding);
+    HWND window = scaled.empty()
+                      ? CreateDialogParamW(thisModule(), MAKEINTRESOURCEW(templates::kSplash),
+                                           nullptr, &DialogBinding<SplashState>::proc, bound)
+                      : CreateDialogIndirectParamW(thisModule(), templateOf(scaled), nullptr,
+                                                   &DialogBinding<SplashState>::proc, bound);
     if (window == nullptr) return;
     // Shown without taking the activation (the template is not visible by itself).
     if (IsWindow(window) != 0) ShowWindow(window, SW_SHOWNOACTIVATE);
