@@ -148,6 +148,14 @@ void PreviewUpdater::updateImages(UpdateImagesParams p, bool withDetect) {
     if (!finished) return;
     finishedCount_.fetch_add(1);
     if (onDone_) onDone_();
+    // The spare defect map has not been written yet after the first computation: its
+    // pages are made now, while the picture is looked at, rather than by the next
+    // computation's export (a next start waits for this thread).
+    if (!spareDefectsWritten_) {
+        constexpr std::size_t kPage = 4096;
+        for (std::size_t i = 0; i < nextDefects_.size(); i += kPage) nextDefects_[i] = 0;
+        spareDefectsWritten_ = true;
+    }
 }
 
 void PreviewUpdater::repairPreview(const PlaneSize& size) {

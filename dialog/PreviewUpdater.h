@@ -154,6 +154,7 @@ class PreviewUpdater {
     bool sourceLoaded_ = false;
     std::vector<VRect> unfinishedTiles_;
     FreshPagesBytes nextDefects_;
+    bool spareDefectsWritten_ = false;
     std::optional<std::vector<VRect>> changedTiles_;
 };
 
