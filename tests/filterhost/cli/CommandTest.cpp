@@ -210,18 +210,22 @@ TEST_F(RunCommand, AStopBetweenBandsWritesNothing) {
         RunOptions stopped = counted;
         int left = polls / 2;
         uintmax_t writtenBeforeTheStop = 0;
+        // A TIFF output is stopped once strips beyond its 8-byte header are in its
+        // temporary file, however the polls fall between the bands on this machine;
+        // the other outputs halfway through the polls.
+        const bool inBands = output.ends_with(".tif");
         stopped.stopRequested = [&] {
-            if (--left >= 0) return false;
+            --left;
             for (const fs::path& file : filesIn(folder.path()))
                 if (!before.contains(file) && fs::is_regular_file(file))
                     writtenBeforeTheStop = std::max(writtenBeforeTheStop, fs::file_size(file));
-            return true;
+            return inBands ? writtenBeforeTheStop > 8u : left < 0;
         };
         EXPECT_EQ(run(stopped), 130) << err.str();
         EXPECT_NE(err.str().find("nothing written"), std::string::npos) << err.str();
         EXPECT_EQ(filesIn(folder.path()), before) << output;
         // The TIFF output held strips beyond its 8-byte header when the stop came.
-        if (output.ends_with(".tif")) {
+        if (inBands) {
             EXPECT_GT(writtenBeforeTheStop, 8u) << output;
         }
     }
