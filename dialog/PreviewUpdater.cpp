@@ -43,6 +43,8 @@ PreviewUpdater::PreviewUpdater(const PreviewTarget& target, std::function<void()
       onDone_(std::move(onDone)),
       onError_(std::move(onError)),
       sourceLoaded_(!target.sourceRegion) {
+    // Each settings change repairs the whole image again.
+    target_.engine->keepRepairMemory(true);
     target_.engine->setCallbacks([this] { return stopped(); },
                                  [this](std::int32_t) { progressCount.exchange(0); },
                                  [this](std::int32_t n) { progressCount.fetch_add(n); });

@@ -135,13 +135,22 @@ void Dissolve<T>::exportDefects(uint8_t* out, int32_t outStride, const PlaneSize
 }
 
 template <typename T>
+void Dissolve<T>::keepRepairMemory(bool keep) {
+    if (!keep) {
+        repairScratch_.reset();
+    } else if (!repairScratch_) {
+        repairScratch_ = std::make_unique<RepairScratch>();
+    }
+}
+
+template <typename T>
 void Dissolve<T>::dissolveDefects(void* data, int32_t rowBytes, int32_t columnBytes,
                                   const PlaneSize& size) {
     if (!defects_) {
         return;
     }
     dissolveImage(*defects_, Interleaved<T>(data, rowBytes, columnBytes), channels_,
-                  withinPlanes(size), hooks_);
+                  withinPlanes(size), hooks_, RepairPath::fast, repairScratch_.get());
 }
 
 template <typename T>

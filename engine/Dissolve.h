@@ -10,6 +10,7 @@
 #include "engine/AdaptiveDetection.h"
 #include "engine/FilterBase.h"
 #include "engine/NelvoBuffer.h"
+#include "engine/Repair.h"
 
 namespace nelvo {
 
@@ -34,6 +35,7 @@ class Dissolve final : public FilterBase {
     void copySource(const void* in, int32_t inRowBytes, int32_t inColumnBytes, void* out,
                     int32_t outRowBytes, int32_t outColumnBytes, const PlaneSize& size) override;
     void exportDefects(uint8_t* out, int32_t outStride, const PlaneSize& size) override;
+    void keepRepairMemory(bool keep) override;
     void dissolveDefects(void* data, int32_t rowBytes, int32_t columnBytes,
                          const PlaneSize& size) override;
     void repairArea(const void* in, int32_t inRowBytes, int32_t inColumnBytes, void* out,
@@ -65,7 +67,8 @@ class Dissolve final : public FilterBase {
     std::unique_ptr<NelvoBuffer<float>> contrast_;
     std::unique_ptr<NelvoBuffer<uint8_t>> defects_;
     AdaptiveScratch<T> adaptive_;
-    bool adaptiveRated_ = false;  // whether the last detect rated adaptively
+    std::unique_ptr<RepairScratch> repairScratch_;  // set while repair memory is kept
+    bool adaptiveRated_ = false;                    // whether the last detect rated adaptively
 };
 
 extern template class Dissolve<unsigned char>;

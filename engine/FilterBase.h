@@ -80,6 +80,12 @@ class FilterBase {
     virtual void dissolveDefects(void* data, int32_t rowBytes, int32_t columnBytes,
                                  const PlaneSize& size) = 0;
 
+    // Keeps the working memory of dissolveDefects for the next call instead of giving it
+    // back, for a caller that repairs the same image again and again: where a large
+    // block comes fresh from the system each time, making its pages again costs more
+    // than the repair itself. Off by default, so that one-off runs hold nothing extra.
+    virtual void keepRepairMemory(bool keep) { (void)keep; }
+
     // Writes the pixels of `area` to out exactly as copySource followed by
     // dissolveDefects over all of `size` would, reading in's pixels up to the
     // repair's reach around the area; other pixels of out are left alone. For

@@ -118,14 +118,16 @@ class RepairMap {
   public:
     // The fast repair keeps its count and next-state bits in its row lists
     // and asks for the pending flags only, which it writes before reading.
-    RepairMap(PlaneSize size, bool withState)
+    RepairMap(PlaneSize size, bool withState, RepairScratch* scratch = nullptr)
         : width_(size.width),
           height_(size.height),
-          pending_(std::make_unique_for_overwrite<uint8_t[]>(area(size))),
+          ownPending_(scratch != nullptr ? nullptr
+                                         : std::make_unique_for_overwrite<uint8_t[]>(area(size))),
+          pending_(scratch != nullptr ? scratch->pendingFlags(area(size)) : ownPending_.get()),
           state_(withState ? std::make_unique<uint8_t[]>(area(size)) : nullptr) {}
 
-    uint8_t* pending(int32_t y) { return pending_.get() + offset(y); }
-    const uint8_t* pending(int32_t y) const { return pending_.get() + offset(y); }
+    uint8_t* pending(int32_t y) { return pending_ + offset(y); }
+    const uint8_t* pending(int32_t y) const { return pending_ + offset(y); }
     uint8_t* state(int32_t y) { return state_.get() + offset(y); }
 
     // Window rows and columns of (y, x) inside the plane.
@@ -172,7 +174,8 @@ class RepairMap {
 
     int32_t width_;
     int32_t height_;
-    std::unique_ptr<uint8_t[]> pending_;
+    std::unique_ptr<uint8_t[]> ownPending_;
+    uint8_t* pending_;
     std::unique_ptr<uint8_t[]> state_;
 };
 
@@ -400,10 +403,11 @@ class PendingRows {
 
 template <typename T>
 void dissolveFast(const FlagRows& defects, const Interleaved<T>& image, int32_t channels,
-                  PlaneSize size, const StageHooks& hooks) {
+                  PlaneSize size, const StageHooks& hooks, RepairScratch* scratch) {
     const int32_t width = size.width;
     const int32_t height = size.height;
-    RepairMap map(size, false);
+    // Every pending flag is written by startRow before it is read.
+    RepairMap map(size, false, scratch);
     PendingRows rows(height);
 
     forEachRow(height, width, [&](int32_t y) {
@@ -520,13 +524,24 @@ void dissolveFast(const FlagRows& defects, const Interleaved<T>& image, int32_t 
 
 }  // namespace
 
+uint8_t* RepairScratch::pendingFlags(std::size_t bytes) {
+    if (bytes > bytes_) {
+        pending_.reset();  // the old block goes before the larger one comes
+        bytes_ = 0;
+        pending_ = std::make_unique_for_overwrite<uint8_t[]>(bytes);
+        bytes_ = bytes;
+    }
+    return pending_.get();
+}
+
 template <typename T>
 void dissolveImage(const FlagRows& defects, const Interleaved<T>& image, int32_t channels,
-                   PlaneSize size, const StageHooks& hooks, RepairPath path) {
+                   PlaneSize size, const StageHooks& hooks, RepairPath path,
+                   RepairScratch* scratch) {
     if (path == RepairPath::plain) {
         dissolvePlain(defects, image, channels, size, hooks);
     } else {
-        dissolveFast(defects, image, channels, size, hooks);
+        dissolveFast(defects, image, channels, size, hooks, scratch);
     }
 }
 
@@ -572,7 +587,7 @@ void repairArea(const FlagRows& defects, const ConstInterleaved<T>& in, const In
     template void dimImage<T>(const Interleaved<T>&, int32_t, const uint8_t*, int32_t, PlaneSize, \
                               const StageHooks&);                                                 \
     template void dissolveImage<T>(const FlagRows&, const Interleaved<T>&, int32_t, PlaneSize,    \
-                                   const StageHooks&, RepairPath);                                \
+                                   const StageHooks&, RepairPath, RepairScratch*);                \
     template void repairArea<T>(const FlagRows&, const ConstInterleaved<T>&,                      \
                                 const Interleaved<T>&, int32_t, PlaneSize, const VRect&,          \
                                 const StageHooks&);

@@ -4,7 +4,9 @@
 // intact neighbours.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "engine/Geometry.h"
 #include "engine/Interleaved.h"
@@ -58,15 +60,29 @@ struct FlagRows {
     const uint8_t* row(int32_t y) const { return first + y * rowBytes; }
 };
 
+// Memory one repair can leave to the next: its plane of pending flags, one byte a
+// pixel. A repair given none makes and frees its own.
+class RepairScratch {
+  public:
+    // At least `bytes` bytes, uninitialised; the same block while it is large enough.
+    uint8_t* pendingFlags(std::size_t bytes);
+
+  private:
+    std::unique_ptr<uint8_t[]> pending_;
+    std::size_t bytes_ = 0;
+};
+
 template <typename T>
 void dissolveImage(const FlagRows& defects, const Interleaved<T>& image, int32_t channels,
-                   PlaneSize size, const StageHooks& hooks, RepairPath path = RepairPath::fast);
+                   PlaneSize size, const StageHooks& hooks, RepairPath path = RepairPath::fast,
+                   RepairScratch* scratch = nullptr);
 
 template <typename T>
 void dissolveImage(const NelvoBuffer<uint8_t>& defects, const Interleaved<T>& image,
                    int32_t channels, PlaneSize size, const StageHooks& hooks,
-                   RepairPath path = RepairPath::fast) {
-    dissolveImage(FlagRows{defects.row(0), defects.rowBytes()}, image, channels, size, hooks, path);
+                   RepairPath path = RepairPath::fast, RepairScratch* scratch = nullptr) {
+    dissolveImage(FlagRows{defects.row(0), defects.rowBytes()}, image, channels, size, hooks, path,
+                  scratch);
 }
 
 // How far the repair reaches: a pass reads the window of each pixel, so a

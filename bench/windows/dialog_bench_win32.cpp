@@ -7,19 +7,22 @@
 //     picture painted;
 //   - intensity steps in the "Optimized" view, at fit and at 100 %: from the slider's
 //     notification to the finished view painted;
-//   - the longest gap between two of the timer's ticks while a computation runs (an
-//     interface stall), and after it, while the finished view is drawn.
-// Times are in milliseconds; a tick's own period (10 ms, the system's shortest) bounds
-// their resolution.
+//   - the longest interface stall while a computation runs, and after it, while the
+//     finished view is drawn: a probe thread posts a stamped message to a window of the
+//     interface thread every millisecond or two, and the longest wait of one of them to
+//     be dispatched is the longest time the thread did not serve its queue.
+// Times are in milliseconds, exact to the probe's period.
 #include <windows.h>
 
 #include <commctrl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dialog/ZoomNavigation.h"
@@ -52,22 +55,13 @@ class Driver {
 
     void tick() {
         const Clock::time_point now = Clock::now();
-        const double gap = msBetween(lastTick_, now);
-        lastTick_ = now;
-        if (dialog_ == nullptr) {
-            find();
-            if (dialog_ == nullptr || !painted()) return;
-            figures.firstPreview = msBetween(start_, now);
+        if (dialog_ == nullptr) find();
+        if (dialog_ == nullptr) return;
+        if (figures.firstPreview < 0) {
+            if (painted()) figures.firstPreview = msBetween(start_, now);
             return;
         }
-        const bool computing = IsWindowVisible(item(nelvo::editing::kProgress)) != 0;
-        if (measuring_) {
-            double& longest =
-                computing && wasComputing_ ? figures.computingStall : figures.drawingStall;
-            longest = std::max(longest, gap);
-        }
-        wasComputing_ = computing;
-        if (computing || !painted()) return;
+        if (computing() || !painted()) return;
         if (measuring_) {
             (zoomedIn_ ? figures.actualSizeSteps : figures.fitSteps)
                 .push_back(msBetween(stepStart_, now));
@@ -76,10 +70,25 @@ class Driver {
         next();
     }
 
+    // A probe message posted at `posted` is dispatched now: the thread served no message
+    // for that long. While a step is measured, it counts as a stall of the computation
+    // if the progress still shows, else of drawing the finished view. The probe's
+    // messages also look for the end of a step or of the opening, more often than the
+    // timer can.
+    void probed(Clock::time_point posted) {
+        if (measuring_) {
+            double& longest = computing() ? figures.computingStall : figures.drawingStall;
+            longest = std::max(longest, msBetween(posted, Clock::now()));
+        }
+        if (measuring_ || figures.firstPreview < 0) tick();
+    }
+
     Figures figures;
 
   private:
     HWND item(int id) const { return GetDlgItem(dialog_, id); }
+
+    bool computing() const { return IsWindowVisible(item(nelvo::editing::kProgress)) != 0; }
 
     // No part of the preview waits to be painted.
     bool painted() const {
@@ -132,7 +141,6 @@ class Driver {
         SendMessageW(slider, TBM_SETPOS, TRUE, position + (up ? 1 : -1));
         ++stepsDone_;
         measuring_ = true;
-        wasComputing_ = false;
         stepStart_ = Clock::now();
         SendMessageW(dialog_, WM_HSCROLL, MAKEWPARAM(up ? TB_LINEDOWN : TB_LINEUP, 0),
                      reinterpret_cast<LPARAM>(slider));
@@ -140,13 +148,11 @@ class Driver {
 
     const int steps_;
     const Clock::time_point start_;
-    Clock::time_point lastTick_ = Clock::now();
     Clock::time_point stepStart_;
     HWND dialog_ = nullptr;
     bool optimizedView_ = false;
     bool zoomedIn_ = false;
     bool measuring_ = false;
-    bool wasComputing_ = false;
     int stepsDone_ = 0;
 };
 
@@ -155,6 +161,50 @@ Driver* driver = nullptr;
 void CALLBACK onTick(HWND, UINT, UINT_PTR, DWORD) {
     if (driver != nullptr) driver->tick();
 }
+
+constexpr UINT kProbe = WM_APP + 1;
+static_assert(sizeof(LPARAM) >= sizeof(Clock::rep), "the stamp travels in lParam");
+
+LRESULT CALLBACK probeWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != kProbe) return DefWindowProcW(window, message, wParam, lParam);
+    if (driver != nullptr)
+        driver->probed(Clock::time_point(Clock::duration(static_cast<Clock::rep>(lParam))));
+    return 0;
+}
+
+// A message-only window of the interface thread and the thread that posts to it, each
+// message stamped with the time it was posted.
+class StallProbe {
+  public:
+    StallProbe() {
+        WNDCLASSW windowClass{};
+        windowClass.lpfnWndProc = probeWindowProc;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = L"NelvoBenchProbe";
+        RegisterClassW(&windowClass);
+        window_ = CreateWindowW(windowClass.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                nullptr, windowClass.hInstance, nullptr);
+        poster_ = std::thread([this] {
+            while (!stop_) {
+                PostMessageW(window_, kProbe, 0,
+                             static_cast<LPARAM>(Clock::now().time_since_epoch().count()));
+                Sleep(1);
+            }
+        });
+    }
+    ~StallProbe() {
+        stop_ = true;
+        poster_.join();
+        DestroyWindow(window_);
+    }
+    StallProbe(const StallProbe&) = delete;
+    StallProbe& operator=(const StallProbe&) = delete;
+
+  private:
+    HWND window_ = nullptr;
+    std::atomic<bool> stop_{false};
+    std::thread poster_;
+};
 
 std::string list(const std::vector<double>& values) {
     std::string s;
@@ -181,8 +231,12 @@ int main(int argc, char** argv) {
         Driver driving(steps, start);
         driver = &driving;
         SetTimer(nullptr, 0, USER_TIMER_MINIMUM, &onTick);
-        const int16_t result = session.run(picture.document);
-        driver = nullptr;
+        int16_t result = 0;
+        {
+            const StallProbe probe;
+            result = session.run(picture.document);
+            driver = nullptr;
+        }
         const Figures& f = driving.figures;
         std::printf("picture: %d x %d, %d channels of %d bits\n", picture.document.width,
                     picture.document.height, picture.document.planes, picture.document.depth);
@@ -191,9 +245,9 @@ int main(int argc, char** argv) {
         std::printf("intensity step, 100 %%:     %s ms (target 150)\n",
                     list(f.actualSizeSteps).c_str());
         std::printf(
-            "longest interface stall:   %8.1f ms while computing (target 30), %.1f ms "
-            "drawing the finished view; ticks every %d ms\n",
-            f.computingStall, f.drawingStall, USER_TIMER_MINIMUM);
+            "longest interface stall:   %8.1f ms while computing, %.1f ms drawing the "
+            "finished view (target 30)\n",
+            f.computingStall, f.drawingStall);
         if (!f.finished) {
             std::fprintf(stderr, "dialog-bench: the script did not finish (result %d)\n", result);
             return 1;

@@ -28,7 +28,7 @@ using testing::Rng;
 
 // Repairs `image` in place from `flags`; returns the number of passes run.
 template <typename T>
-int repair(const BytePlane& flags, Image<T>& image) {
+int repair(const BytePlane& flags, Image<T>& image, RepairScratch* scratch = nullptr) {
     CountingAllocator allocator;
     NelvoBuffer<uint8_t> defects({flags.width, flags.height}, allocator);
     testing::copyInto(flags, defects);
@@ -39,7 +39,7 @@ int repair(const BytePlane& flags, Image<T>& image) {
         {}, [&](int32_t n) { passes += n == kFillSteps ? 1 : 1000; },
         [&](int32_t n) { steps += n; });
     dissolveImage(defects, Interleaved<T>(image.data(), image.rowBytes(), image.columnBytes()),
-                  image.channels(), {flags.width, flags.height}, hooks);
+                  image.channels(), {flags.width, flags.height}, hooks, RepairPath::fast, scratch);
     EXPECT_EQ(steps.load(), passes.load() * kFillSteps);
     return passes.load();
 }
@@ -203,7 +203,7 @@ TEST(CopySourceTest, CopiesTheChannelsOfEveryPixelAndNothingElse) {
 
 template <typename T>
 void compareRepairWithReference(int32_t width, int32_t height, int32_t channels, DefectShape shape,
-                                Rng& rng, float extremes = 0.0f) {
+                                Rng& rng, float extremes = 0.0f, RepairScratch* scratch = nullptr) {
     SCOPED_TRACE(::testing::Message() << width << "x" << height << " channels " << channels
                                       << " shape " << static_cast<int>(shape));
     Image<T> image(width, height, channels, width % 2, 1);
@@ -215,12 +215,24 @@ void compareRepairWithReference(int32_t width, int32_t height, int32_t channels,
     const BytePlane flags = testing::makeDefects(width, height, shape, rng);
     reference::dissolveDefects<T>(testing::toReference(flags), expected.data(), expected.rowBytes(),
                                   expected.columnBytes(), channels);
-    repair(flags, image);
+    repair(flags, image, scratch);
     ASSERT_EQ(image.storage().size(), expected.storage().size());
     for (std::size_t i = 0; i < image.storage().size(); ++i) {
         ASSERT_TRUE(testing::sameBits(image.storage()[i], expected.storage()[i]))
             << "element " << i;
     }
+}
+
+// Memory kept from one repair to the next must not carry flags of an earlier, larger or
+// differently flagged image into a later one.
+TEST(DissolveTest, RepairsLeavingTheirMemoryToTheNextAgreeWithTheReference) {
+    RepairScratch kept;
+    Rng rng(5);
+    compareRepairWithReference<uint8_t>(300, 200, 3, DefectShape::dense, rng, 0.0f, &kept);
+    compareRepairWithReference<uint8_t>(120, 90, 3, DefectShape::blobs, rng, 0.0f, &kept);
+    compareRepairWithReference<uint16_t>(310, 210, 4, DefectShape::bigSquares, rng, 0.0f, &kept);
+    compareRepairWithReference<float>(90, 70, 3, DefectShape::scattered, rng, 0.0f, &kept);
+    compareRepairWithReference<uint8_t>(150, 140, 1, DefectShape::lines, rng, 0.0f, &kept);
 }
 
 TEST(DissolveTest, AgreesWithTheReferenceBitForBit) {
