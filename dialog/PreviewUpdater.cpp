@@ -71,10 +71,9 @@ std::optional<std::int32_t> PreviewUpdater::startUpdate(const UpdateImagesParams
     lastParams_ = p;
 
     if (worker.joinable()) {
-        {
-            std::lock_guard<std::mutex> lock(stateLock);
-            if (running) cancelRequested.exchange(true);
-        }
+        // A running computation stops. A finished one may still be making the spare
+        // defect map's pages, which can wait for the next computation to end.
+        cancelRequested.exchange(true);
         worker.join();
     }
     // A detect that was stopped midway left its planes partly written; a change that
@@ -155,7 +154,11 @@ void PreviewUpdater::updateImages(UpdateImagesParams p, bool withDetect) {
     // computation's export (a next start waits for this thread).
     if (!spareDefectsWritten_) {
         constexpr std::size_t kPage = 4096;
-        for (std::size_t i = 0; i < nextDefects_.size(); i += kPage) nextDefects_[i] = 0;
+        constexpr std::size_t kPagesBetweenPolls = 256;
+        for (std::size_t i = 0; i < nextDefects_.size(); i += kPage) {
+            if (i % (kPage * kPagesBetweenPolls) == 0 && stopped()) return;
+            nextDefects_[i] = 0;
+        }
         spareDefectsWritten_ = true;
     }
 }

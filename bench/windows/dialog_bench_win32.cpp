@@ -9,8 +9,9 @@
 //     notification to the finished view painted;
 //   - the longest interface stall while a computation runs, and after it, while the
 //     finished view is drawn: a probe thread posts a stamped message to a window of the
-//     interface thread every millisecond or two, and the longest wait of one of them to
-//     be dispatched is the longest time the thread did not serve its queue.
+//     interface thread a millisecond or two after the last one was served, and the
+//     longest wait of one of them to be dispatched is the longest time the thread did
+//     not serve its queue.
 // Times are in milliseconds, exact to the probe's period.
 #include <windows.h>
 
@@ -165,15 +166,19 @@ void CALLBACK onTick(HWND, UINT, UINT_PTR, DWORD) {
 constexpr UINT kProbe = WM_APP + 1;
 static_assert(sizeof(LPARAM) >= sizeof(Clock::rep), "the stamp travels in lParam");
 
+std::atomic<bool> probeWaiting{false};
+
 LRESULT CALLBACK probeWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message != kProbe) return DefWindowProcW(window, message, wParam, lParam);
+    probeWaiting = false;
     if (driver != nullptr)
         driver->probed(Clock::time_point(Clock::duration(static_cast<Clock::rep>(lParam))));
     return 0;
 }
 
 // A message-only window of the interface thread and the thread that posts to it, each
-// message stamped with the time it was posted.
+// message stamped with the time it was posted. One message waits at a time: a queue that
+// never runs dry would hold back the window's painting, which comes only then.
 class StallProbe {
   public:
     StallProbe() {
@@ -186,8 +191,9 @@ class StallProbe {
                                 nullptr, windowClass.hInstance, nullptr);
         poster_ = std::thread([this] {
             while (!stop_) {
-                PostMessageW(window_, kProbe, 0,
-                             static_cast<LPARAM>(Clock::now().time_since_epoch().count()));
+                if (!probeWaiting.exchange(true))
+                    PostMessageW(window_, kProbe, 0,
+                                 static_cast<LPARAM>(Clock::now().time_since_epoch().count()));
                 Sleep(1);
             }
         });

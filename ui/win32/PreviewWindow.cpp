@@ -120,14 +120,18 @@ void PreviewWindow::loadSource() {
 
 void PreviewWindow::prepareSurface() {
     if (surfacePages_.joinable() || !ensureSurface()) return;
-    std::uint32_t* bits = surface_.bits;
-    const std::size_t words =
-        static_cast<std::size_t>(surface_.width) * static_cast<std::size_t>(surface_.height);
+    ensureReductions();
+    std::vector<Surface> sections{surface_};
+    sections.insert(sections.end(), reductions_.begin(), reductions_.end());
     try {
-        surfacePages_ = std::thread([bits, words] {
-            // One write a page; the section's memory starts out zero and stays so.
+        surfacePages_ = std::thread([sections = std::move(sections)] {
+            // One write a page; a section's memory starts out zero and stays so.
             constexpr std::size_t kPageWords = 4096 / sizeof(std::uint32_t);
-            for (std::size_t i = 0; i < words; i += kPageWords) bits[i] = 0;
+            for (const Surface& s : sections) {
+                const std::size_t words =
+                    static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height);
+                for (std::size_t i = 0; i < words; i += kPageWords) s.bits[i] = 0;
+            }
         });
     } catch (const std::system_error&) {
         // Without a thread the pages come when the picture is first drawn.
@@ -172,7 +176,7 @@ std::vector<PixelBuffer> PreviewWindow::halvingBuffers() const {
     return buffers;
 }
 
-void PreviewWindow::buildReductions() {
+void PreviewWindow::ensureReductions() {
     const std::vector<PictureSize> sizes = surface_.bitmap == nullptr
                                                ? std::vector<PictureSize>{}
                                                : halvingSizes(surface_.width, surface_.height);
@@ -190,6 +194,10 @@ void PreviewWindow::buildReductions() {
     }
     for (std::size_t i = level; i < reductions_.size(); ++i) freeSurface(reductions_[i]);
     reductions_.resize(level);
+}
+
+void PreviewWindow::buildReductions() {
+    ensureReductions();
     if (surface_.bitmap == nullptr) return;
     GdiFlush();  // GDI's pending drawing into the sections is done before they are read
     buildHalvings(pixelBuffer(surface_), halvingBuffers());

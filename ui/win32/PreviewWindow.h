@@ -110,6 +110,9 @@ class PreviewWindow {
     bool ensureSurface();
     void awaitSurfacePages();
     void renderArea(const std::uint8_t* pixels, const IntRect& area);
+    // Makes the sections of the surface's halvings whose sizes changed; where one cannot
+    // be had, the larger ones serve.
+    void ensureReductions();
     void buildReductions();
     std::vector<PixelBuffer> halvingBuffers() const;
 
