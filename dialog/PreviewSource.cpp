@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "dialog/PreviewSource.h"
+#include "host/RecordRects.h"
 
 namespace nelvo {
 
 PreviewTarget preparePreviewSource(const FilterRecord& record, FilterBase& engine,
                                    std::int32_t width, std::int32_t height,
                                    const PreviewBuffers& buffers) {
-    const ::VRect in = record.bigDocumentData->inRect32;
+    const ::VRect in = inRectOf(record);
     const VRect region{in.top, in.left, in.bottom, in.right};
     PreviewTarget target;
     target.engine = &engine;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "PIFilter.h"
 #include "host/SuiteCache.h"
@@ -29,6 +30,11 @@ struct CallContext {
     PersistentBlock* persistent = nullptr;   // locked, during start only
     uint8_t* map = nullptr;                  // locked, during start only
     SuiteCache suites;
+    // Where the state lives for a host that can keep no handle for us: it
+    // lasts one call, so every start begins from the defaults.
+    FilterParameters ownParameters{};
+    PersistentBlock ownBlock{};
+    std::vector<uint8_t> ownMap;
 };
 
 // The host never re-enters the module while a call runs, so one context serves.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "host/HandleAccess.h"
 #include "host/ScriptingParameters.h"
 
 namespace nelvo {
@@ -14,24 +15,29 @@ int16_t takeOverDialogResult(CallContext& context, const FilterParameters& setti
     *context.parameters = settings;
     recordParameters(context);
     PersistentBlock& block = *context.persistent;
-    const PSHandleSuite2& handles = context.suites.handles();
     if (marks.mapBytes > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
         return memFullErr;
     const auto bytes = static_cast<int32_t>(marks.mapBytes);
-    if (block.map != nullptr && context.map != nullptr) {
-        handles.SetLock(block.map, false, nullptr, nullptr);
-        context.map = nullptr;
+    if (&block == &context.ownBlock) {
+        // A host that keeps no handles: the marks serve this run only.
+        context.ownMap.assign(marks.map, marks.map + bytes);
+        context.map = context.ownMap.data();
+    } else {
+        const std::optional<HandleAccess> handles = HandleAccess::of(context);
+        if (!handles) return memFullErr;
+        if (block.map != nullptr && context.map != nullptr) {
+            handles->unlock(block.map);
+            context.map = nullptr;
+        }
+        if (block.map == nullptr) {
+            block.map = handles->create(std::max(bytes, 1));
+            if (block.map == nullptr) return memFullErr;
+        } else if (!handles->resize(block.map, std::max(bytes, 1))) {
+            return memFullErr;
+        }
+        context.map = reinterpret_cast<uint8_t*>(handles->lock(block.map));
+        if (context.map == nullptr) return memFullErr;
     }
-    if (block.map == nullptr) {
-        block.map = handles.New(std::max(bytes, 1));
-        if (block.map == nullptr) return memFullErr;
-    } else if (handles.SetSize(block.map, std::max(bytes, 1)) != noErr) {
-        return memFullErr;
-    }
-    Ptr address = nullptr;
-    handles.SetLock(block.map, true, &address, nullptr);
-    if (address == nullptr) return memFullErr;
-    context.map = reinterpret_cast<uint8_t*>(address);
     if (bytes > 0) std::memcpy(context.map, marks.map, static_cast<std::size_t>(bytes));
     block.mapWidth = marks.mapWidth;
     block.mapBytes = marks.mapBytes;

@@ -14,6 +14,7 @@
 #include "host/HostPlaneAllocator.h"
 #include "host/HostRunHooks.h"
 #include "host/ImageModes.h"
+#include "host/RecordRects.h"
 #include "host/ScriptingParameters.h"
 
 namespace nelvo {
@@ -40,7 +41,7 @@ int16_t startRun(CallContext& context, bool showDialog) {
         if (confirmed != noErr) return confirmed;
     }
 
-    const ::VRect& rect = context.record->bigDocumentData->filterRect32;
+    const ::VRect rect = filterRectOf(*context.record);
     const int64_t width = widthOf(rect);
     const uint64_t area = static_cast<uint64_t>(width * heightOf(rect));
     const PersistentBlock& block = *context.persistent;
@@ -74,12 +75,11 @@ int32_t contextMargin(const EngineSettings& settings) {
 int16_t processImage(CallContext& context, const EngineSettings& settings, int32_t mapWidth,
                      const uint8_t* map) {
     FilterRecord& record = *context.record;
-    BigDocumentStruct& big = *record.bigDocumentData;
     const int32_t tileHeight = record.outTileHeight;
     const int32_t tileWidth = record.outTileWidth;
     if (tileHeight <= 0 || tileWidth <= 0) return filterBadParameters;
 
-    const ::VRect rect = big.filterRect32;
+    const ::VRect rect = filterRectOf(record);
     const int64_t rows = (heightOf(rect) + tileHeight - 1) / tileHeight;
     const int64_t columns = (widthOf(rect) + tileWidth - 1) / tileWidth;
     const int64_t total = rows * columns;
@@ -111,9 +111,7 @@ int16_t processImage(CallContext& context, const EngineSettings& settings, int32
                 static_cast<int32_t>(std::max<int64_t>(int64_t{tile.left} - margin, rect.left)),
                 static_cast<int32_t>(std::min<int64_t>(int64_t{tile.bottom} + margin, rect.bottom)),
                 static_cast<int32_t>(std::min<int64_t>(int64_t{tile.right} + margin, rect.right))};
-            big.inRect32 = grown;
-            big.outRect32 = tile;
-            if (record.haveMask) big.maskRect32 = grown;
+            requestRects(record, grown, tile, record.haveMask ? grown : kEmpty);
             record.wantsAbsolute = true;
             record.inLoPlane = record.outLoPlane = 0;
             record.inHiPlane = record.outHiPlane = static_cast<int16_t>(channels - 1);
@@ -193,18 +191,14 @@ int16_t processImage(CallContext& context, const EngineSettings& settings, int32
             if (hooks.stopped()) return userCanceledErr;
         }
     }
-    big.inRect32 = kEmpty;
-    big.outRect32 = kEmpty;
-    big.maskRect32 = kEmpty;
+    requestRects(record, kEmpty, kEmpty, kEmpty);
     return noErr;
 }
 
 void fetchWholeImage(CallContext& context) {
     FilterRecord& record = *context.record;
-    BigDocumentStruct& big = *record.bigDocumentData;
-    big.inRect32 = big.filterRect32;
-    big.outRect32 = big.filterRect32;
-    big.maskRect32 = big.filterRect32;
+    const ::VRect whole = filterRectOf(record);
+    requestRects(record, whole, whole, whole);
     record.inLoPlane = record.outLoPlane = 0;
     record.inHiPlane = record.outHiPlane =
         static_cast<int16_t>(colourChannels(record.imageMode, record.planes) - 1);

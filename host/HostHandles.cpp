@@ -3,70 +3,70 @@
 
 #include <cstring>
 
+#include "host/HandleAccess.h"
+
 namespace nelvo {
 namespace {
 
 // Locks `handle` and returns its address, after growing it to `size` bytes if
-// the host holds a smaller block (a record from an older build, or a damaged
-// one): reading a record past the end of its block is never safe. Returns
-// nullptr when the block cannot be made big enough; `reset` tells whether the
-// contents must be initialised.
-Ptr lockAtLeast(const PSHandleSuite2& handles, Handle handle, int32_t size, bool& reset) {
-    if (handles.GetSize(handle) < size) {
-        if (handles.SetSize(handle, size) != noErr) return nullptr;
+// the host says it holds a smaller block (a record from an older build, a
+// damaged one, or a host whose size procedure answers 0): reading a record
+// past the end of its block is never safe. Returns nullptr when the block
+// cannot be made big enough or the host gives no address; `reset` tells
+// whether the contents must be initialised.
+Ptr lockAtLeast(const HandleAccess& handles, Handle handle, int32_t size, bool& reset) {
+    if (handles.size(handle) < size) {
+        if (!handles.resize(handle, size)) return nullptr;
         reset = true;
     }
-    Ptr address = nullptr;
-    handles.SetLock(handle, true, &address, nullptr);
-    return address;
+    return handles.lock(handle);
+}
+
+void resetBlock(PersistentBlock& block) {
+    std::memset(static_cast<void*>(&block), 0, sizeof(PersistentBlock));
+    block.showDialogNext = 1;
+}
+
+// A host that keeps no handles: the state of this call alone, and nothing
+// handed to the host that it could not dispose of.
+int16_t useOwnState(CallContext& context) {
+    setDefaults(context.ownParameters);
+    resetBlock(context.ownBlock);
+    context.parameters = &context.ownParameters;
+    context.persistent = &context.ownBlock;
+    context.map = nullptr;
+    return noErr;
 }
 
 }  // namespace
 
 int16_t lockHandles(CallContext& context) {
-    const PSHandleSuite2& handles = context.suites.handles();
+    const std::optional<HandleAccess> handles = HandleAccess::of(context);
+    if (!handles) return useOwnState(context);
     FilterRecord& record = *context.record;
 
+    bool resetParameters = record.parameters == nullptr;
     if (record.parameters == nullptr) {
-        record.parameters = handles.New(sizeof(FilterParameters));
+        record.parameters = handles->create(sizeof(FilterParameters));
         if (record.parameters == nullptr) return memFullErr;
-        bool reset = true;
-        context.parameters = reinterpret_cast<FilterParameters*>(
-            lockAtLeast(handles, record.parameters, sizeof(FilterParameters), reset));
-        if (context.parameters != nullptr) setDefaults(*context.parameters);
-    } else {
-        bool reset = false;
-        context.parameters = reinterpret_cast<FilterParameters*>(
-            lockAtLeast(handles, record.parameters, sizeof(FilterParameters), reset));
-        if (context.parameters != nullptr && reset) setDefaults(*context.parameters);
     }
+    context.parameters = reinterpret_cast<FilterParameters*>(
+        lockAtLeast(*handles, record.parameters, sizeof(FilterParameters), resetParameters));
+    if (context.parameters != nullptr && resetParameters) setDefaults(*context.parameters);
 
     Handle block = reinterpret_cast<Handle>(*context.data);
+    bool resetPersistent = block == nullptr;
     if (block == nullptr) {
-        block = handles.New(sizeof(PersistentBlock));
+        block = handles->create(sizeof(PersistentBlock));
         if (block == nullptr) return memFullErr;
         *context.data = reinterpret_cast<intptr_t>(block);
-        bool reset = true;
-        context.persistent = reinterpret_cast<PersistentBlock*>(
-            lockAtLeast(handles, block, sizeof(PersistentBlock), reset));
-        if (context.persistent != nullptr) {
-            std::memset(static_cast<void*>(context.persistent), 0, sizeof(PersistentBlock));
-            context.persistent->showDialogNext = 1;
-        }
-    } else {
-        bool reset = false;
-        context.persistent = reinterpret_cast<PersistentBlock*>(
-            lockAtLeast(handles, block, sizeof(PersistentBlock), reset));
-        if (context.persistent != nullptr && reset) {
-            std::memset(static_cast<void*>(context.persistent), 0, sizeof(PersistentBlock));
-            context.persistent->showDialogNext = 1;
-        }
     }
+    context.persistent = reinterpret_cast<PersistentBlock*>(
+        lockAtLeast(*handles, block, sizeof(PersistentBlock), resetPersistent));
+    if (context.persistent != nullptr && resetPersistent) resetBlock(*context.persistent);
 
     if (context.persistent != nullptr && context.persistent->map != nullptr) {
-        Ptr address = nullptr;
-        handles.SetLock(context.persistent->map, true, &address, nullptr);
-        context.map = reinterpret_cast<uint8_t*>(address);
+        context.map = reinterpret_cast<uint8_t*>(handles->lock(context.persistent->map));
     }
 
     if (context.parameters == nullptr || context.persistent == nullptr) return memFullErr;
@@ -74,21 +74,25 @@ int16_t lockHandles(CallContext& context) {
 }
 
 void unlockHandles(CallContext& context) noexcept {
-    try {
-        const PSHandleSuite2& handles = context.suites.handles();
-        FilterRecord& record = *context.record;
-        if (context.persistent != nullptr && context.persistent->map != nullptr &&
-            context.map != nullptr) {
-            handles.SetLock(context.persistent->map, false, nullptr, nullptr);
+    const bool own = context.persistent == &context.ownBlock;
+    if (!own) {
+        try {
+            if (const std::optional<HandleAccess> handles = HandleAccess::of(context)) {
+                FilterRecord& record = *context.record;
+                if (context.persistent != nullptr && context.persistent->map != nullptr &&
+                    context.map != nullptr) {
+                    handles->unlock(context.persistent->map);
+                }
+                if (*context.data != 0 && context.persistent != nullptr) {
+                    handles->unlock(reinterpret_cast<Handle>(*context.data));
+                }
+                if (record.parameters != nullptr && context.parameters != nullptr) {
+                    handles->unlock(record.parameters);
+                }
+            }
+        } catch (...) {
+            // The handles were had through lockHandles; nothing to unlock otherwise.
         }
-        if (*context.data != 0 && context.persistent != nullptr) {
-            handles.SetLock(reinterpret_cast<Handle>(*context.data), false, nullptr, nullptr);
-        }
-        if (record.parameters != nullptr && context.parameters != nullptr) {
-            handles.SetLock(record.parameters, false, nullptr, nullptr);
-        }
-    } catch (...) {
-        // The handle suite was acquired by lockHandles; nothing to unlock otherwise.
     }
     context.parameters = nullptr;
     context.persistent = nullptr;

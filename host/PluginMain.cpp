@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The module's entry point: a dispatcher that turns every failure into a
 // result code, so that nothing escapes into the host.
+#include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "host/Export.h"
@@ -8,6 +10,7 @@
 #include "PIFilter.h"
 #include "host/AboutBox.h"
 #include "host/CallContext.h"
+#include "host/RecordRects.h"
 #include "host/Selectors.h"
 
 using namespace nelvo;
@@ -15,25 +18,41 @@ using namespace nelvo;
 namespace {
 
 // What a host must give for a selector, checked before anything of the record
-// is read or written beyond these fields. Every selector but about needs the
-// 32-bit coordinates (interface 8.0); prepare and start also need advanceState
-// (3.0) and the basic suite (5.0), through which the handle and buffer suites
-// come, so that a host that cannot run the filter hears so before it makes
-// room for it. The scripting suites, the descriptor parameters, the property,
-// channel-port and direct callback tables are optional.
+// is read or written beyond these fields. Prepare and start need advanceState
+// (interface 3.0), through which every pixel comes. Everything else has a way
+// round it: without the big-document record (8.0) the 16-bit rectangles serve
+// pictures below 32767 pixels a side; without the basic suite (5.0) handles
+// come from the record's handle procedures or last one call, planes from the
+// heap, and nothing is read from or recorded for scripting.
 bool hostSuffices(const FilterRecord& record, int16_t selector) {
-    if (record.bigDocumentData == nullptr) return false;
     if (selector == filterSelectorPrepare || selector == filterSelectorStart)
-        return record.advanceState != nullptr && record.sSPBasic != nullptr;
+        return record.advanceState != nullptr;
     return true;
 }
 
+// Puts `text` where the host shows the module's own words, when it offers a
+// place; the result then says the text is there.
+int16_t refuseWithText(FilterRecord& record, const char* text, int16_t resultWithoutText) {
+    if (record.errorString == nullptr) return resultWithoutText;
+    const std::size_t length = std::min<std::size_t>(std::strlen(text), 255);
+    unsigned char* pascal = *record.errorString;
+    pascal[0] = static_cast<unsigned char>(length);
+    std::memcpy(pascal + 1, text, length);
+    return errReportString;
+}
+
+constexpr const char kPictureTooLarge[] =
+    "This host gives the filter no 32-bit coordinates, and the picture reaches 32767 "
+    "pixels on a side, beyond what the 16-bit ones can describe.";
+
 void dispatch(int16_t selector, void* record, intptr_t* data, int16_t* result) {
     if (selector == filterSelectorAbout) {
-        // The basic suite is all we read; the result stays as the host set it.
+        // The basic suite is all we read. Hosts preset the result to an error and
+        // take it from us, so a box closed as usual reports success.
         auto* about = static_cast<AboutRecord*>(record);
         beginCall(nullptr, about != nullptr ? about->sSPBasic : nullptr, nullptr, data);
         showAboutBox();
+        if (result != nullptr) *result = noErr;
         return;
     }
     auto* filter = static_cast<FilterRecord*>(record);
@@ -42,8 +61,17 @@ void dispatch(int16_t selector, void* record, intptr_t* data, int16_t* result) {
         beginCall(nullptr, nullptr, nullptr, data);
         return;
     }
+    if (filter->bigDocumentData == nullptr && selector != filterSelectorContinue &&
+        selector != filterSelectorFinish && !sixteenBitRectUsable(*filter)) {
+        const int16_t refused =
+            refuseWithText(*filter, kPictureTooLarge, errPlugInHostInsufficient);
+        if (result != nullptr) *result = refused;
+        beginCall(nullptr, nullptr, nullptr, data);
+        return;
+    }
     beginCall(filter, filter->sSPBasic, result, data);
-    filter->bigDocumentData->PluginUsing32BitCoordinates = 1;
+    if (filter->bigDocumentData != nullptr)
+        filter->bigDocumentData->PluginUsing32BitCoordinates = 1;
     switch (selector) {
         case filterSelectorPrepare:
             prepare(*filter);

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "host/ImageModes.h"
+#include "host/RecordRects.h"
 #include "host/Selectors.h"
 
 namespace nelvo {
@@ -15,7 +16,7 @@ constexpr int64_t kTileSideEstimate = 512;
 
 void prepare(FilterRecord& record) {
     record.bufferSpace = 0;
-    const VRect& rect = record.bigDocumentData->filterRect32;
+    const VRect rect = filterRectOf(record);
     const int64_t width =
         std::clamp<int64_t>(int64_t{rect.right} - rect.left, 0, kTileSideEstimate);
     const int64_t height =
@@ -34,10 +35,8 @@ void prepare(FilterRecord& record) {
 }
 
 void continueFilter(FilterRecord& record) {
-    BigDocumentStruct& big = *record.bigDocumentData;
-    big.inRect32 = VRect{0, 0, 0, 0};
-    big.outRect32 = VRect{0, 0, 0, 0};
-    big.maskRect32 = VRect{0, 0, 0, 0};
+    const VRect empty{0, 0, 0, 0};
+    requestRects(record, empty, empty, empty);
 }
 
 }  // namespace nelvo

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "host/HandleAccess.h"
 #include "resources/pipl/PluginIdentity.h"
 #include "settings/ParameterTable.h"
 
@@ -116,7 +117,8 @@ void recordDescriptor(CallContext& context) {
     if (descriptors->Make(&recorded) != noErr || recorded == nullptr) return;
     writeParameters(*descriptors, *context.parameters, recorded);
     if (scripting->descriptor != nullptr) {
-        context.suites.handles().Dispose(scripting->descriptor);
+        if (const std::optional<HandleAccess> handles = HandleAccess::of(context))
+            handles->dispose(scripting->descriptor);
         scripting->descriptor = nullptr;
     }
     PIDescriptorHandle handle = nullptr;

@@ -24,8 +24,12 @@ class SuiteCache {
     // Binds the cache to a call's basic suite (null when the host gave none).
     void begin(SPBasicSuite* basic) { basic_ = basic; }
 
-    const PSHandleSuite2& handles() { return get<PSHandleSuite2>(handle_); }
     const PSBufferSuite1& buffers() { return get<PSBufferSuite1>(buffer_); }
+
+    // A host without a basic suite has none of these: nullptr then, and the
+    // caller uses the record's procedures or its own memory instead.
+    const PSHandleSuite2* optionalHandles() { return optional<PSHandleSuite2>(handle_); }
+    const PSBufferSuite1* optionalBuffers() { return optional<PSBufferSuite1>(buffer_); }
 
     // The scripting suites are optional: a host without them gives nullptr
     // here, and the run goes on without recording or reading descriptors.

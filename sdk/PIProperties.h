@@ -38,6 +38,11 @@ extern "C" {
      count × { OSType vendorID; OSType propertyKey; int32 propertyID;
                int32 propertyLength; uint8 data[propertyLength];
                zero padding to a multiple of 4 }
+   A property starts 16 + propertyLength bytes, rounded up to a multiple of 4,
+   after the start of the one before: the padding counts from the property's
+   own start, not from the resource's, whose header is 10 bytes. Hosts step
+   either by 16 + propertyLength or by 16 + the length rounded up to 4, so a
+   module stores the padded length, which both reach.
    Data of the properties used here:
      kind, vendor '8BIM':  OSType
      name, catg:           Pascal string (length byte, characters)
@@ -63,9 +68,10 @@ enum {
     PIFilterWritesOutsideSelectionBit = 3
 };
 
-/* Terminology layout (aete), integers little-endian, four-character codes as
-   little-endian uint32; "pstr" is a Pascal string followed by a zero byte when
-   needed to reach an even offset:
+/* Terminology layout (aete) as the Windows resource holds it, integers
+   little-endian, four-character codes as little-endian uint32, "pstr" a Pascal
+   string (length byte, characters) with no alignment after it:
+     int16 reserved (1),
      uint8 major version, uint8 minor version, int16 language, int16 script,
      int16 suite count, per suite:
        pstr name, pstr description, OSType id, int16 level, int16 version,
@@ -77,7 +83,7 @@ enum {
          int16 parameter count, per parameter:
            pstr name, OSType key, OSType type, pstr description, int16 flags
        int16 class count, int16 comparison operator count, int16 enumeration count */
-enum { kAeteLanguageEnglish = 0, kAeteScriptRoman = 0 };
+enum { kAeteReservedWord = 1, kAeteLanguageEnglish = 0, kAeteScriptRoman = 0 };
 
 /* Exported by a module beside PluginMain under the name "PIResourceLookup":
    finds the resource of `type` and `id`; returns 1 and its bytes, or 0. */

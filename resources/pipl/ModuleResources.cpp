@@ -15,7 +15,11 @@
 namespace nelvo {
 namespace {
 
-// Appends one property: header, data written by `body`, padding to 4 bytes.
+// Appends one property: header, data written by `body`, zeros up to a multiple
+// of 4 counted from the property's own start. The stored length includes the
+// zeros, so that hosts stepping by the length and hosts stepping by the length
+// rounded up to 4 both find the next property; every value here is a number
+// of fixed size or a string that carries its own end.
 void property(ResourceWriter& out, OSType key, const std::function<void(ResourceWriter&)>& body) {
     out.fourCC(kPhotoshopSignature);
     out.fourCC(key);
@@ -24,8 +28,8 @@ void property(ResourceWriter& out, OSType key, const std::function<void(Resource
     out.i32(0);
     const std::size_t start = out.size();
     body(out);
+    while ((out.size() - start) % 4 != 0) out.u8(0);
     out.patch32(lengthAt, static_cast<uint32_t>(out.size() - start));
-    out.padTo(4);
 }
 
 // Supported modes: grey scale, RGB, CMYK, HSL, HSB, duotone, Lab.
@@ -98,17 +102,14 @@ constexpr const char kDescription[] = "dust and scratch removal plug-in";
 
 std::vector<uint8_t> buildTerminology() {
     ResourceWriter out;
-    // The layout aligns to a word after each string that a number follows;
-    // a name and its description are one pair, aligned once after both.
-    const auto text = [&out](std::string_view s) {
-        out.pascalString(s);
-        out.padTo(2);
-    };
+    // The Windows resource holds the strings packed, one after the other, with
+    // no alignment, after a reserved word.
+    const auto text = [&out](std::string_view s) { out.pascalString(s); };
     const auto namePair = [&out](const char* name, const char* description) {
         out.pascalString(name);
         out.pascalString(description);
-        out.padTo(2);
     };
+    out.i16(kAeteReservedWord);
     out.u8(1);  // version 1.0
     out.u8(0);
     out.i16(kAeteLanguageEnglish);

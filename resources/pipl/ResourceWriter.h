@@ -30,9 +30,6 @@ class ResourceWriter {
         u8(static_cast<uint8_t>(text.size()));
         for (char c : text) u8(static_cast<uint8_t>(c));
     }
-    void padTo(std::size_t multiple) {
-        while (bytes_.size() % multiple != 0) u8(0);
-    }
     std::size_t size() const { return bytes_.size(); }
     void patch32(std::size_t offset, uint32_t value) {
         for (int i = 0; i < 4; ++i)

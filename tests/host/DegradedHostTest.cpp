@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The real module on hosts that lack parts of the interface. A host that
-// lacks what the module needs is refused with errPlugInHostInsufficient before
-// anything is touched; a host that lacks an optional part gets the same
-// filtered image as a complete host.
+// The real module on hosts that lack parts of the interface. What cannot be
+// done on a host is refused before anything is touched; a host that lacks an
+// optional part gets the same filtered image as a complete host.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,11 +9,18 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
+
 #include "PIActions.h"
 #include "module/PluginModule.h"
+#include "resources/DialogResources.h"
 #include "session/HostServices.h"
 #include "session/HostSession.h"
+#include "support/ModalCloser.h"
 #include "support/TempDir.h"
+#include "ui/qt/ControlId.h"
 
 using namespace filterhost;
 
@@ -41,11 +47,27 @@ Document dustyRgb8(int32_t width, int32_t height) {
 
 // How a host falls short: what it changes in the session and its services
 // before the operation begins, and after the record is filled for each call.
+// `dialog`: the module cannot read the replayed settings and shows its editing
+// dialog, which the test confirms with OK at once.
 struct Shortfall {
     std::string name;
     std::function<void(HostSession&, HostServices&)> before;
     std::function<void(FilterRecord&)> eachCall;
+    bool dialog = false;
 };
+
+constexpr int kOkButton = 1;
+
+// A host without suites has no scripting either: with no descriptor to say
+// otherwise, the module shows its dialog.
+void withoutBasicSuite(HostSession& session, HostServices&) {
+    session.setWithoutBasicSuite(true);
+    session.setWithoutScripting(true);
+}
+
+void withoutHandleProcedures(FilterRecord& record) {
+    record.handleProcs = nullptr;
+}
 
 class DegradedHost : public ::testing::Test {
   protected:
@@ -57,11 +79,13 @@ class DegradedHost : public ::testing::Test {
         intptr_t dataWord = 0;
         Handle parameters = nullptr;
         int32_t using32Bit = 0;
+        std::string errorText;
+        bool dialogShown = false;
         std::vector<std::string> problems;
     };
 
-    // One silent replay on a fresh host with `shortfall`, in 16 x 16 tiles.
-    Outcome run(const Shortfall& shortfall) {
+    // One replay, meant to be silent, on a fresh host with `shortfall`, in 16 x 16 tiles.
+    Outcome run(const Shortfall& shortfall, int32_t width = 40, int32_t height = 30) {
         TempDir config;
         HostServices services;
         services.scripting().setRegistryPath(config / "registry.json");
@@ -73,11 +97,26 @@ class DegradedHost : public ::testing::Test {
             if (shortfall.eachCall) shortfall.eachCall(record);
         };
         Outcome outcome;
-        outcome.document = dustyRgb8(40, 30);
+        nelvo::test::testApplication();
+        QTimer confirm;
+        confirm.setInterval(5);
+        QObject::connect(&confirm, &QTimer::timeout, [&outcome] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (w->objectName() !=
+                        nelvo::templateObjectName(nelvo::templates::kEditingDialog) ||
+                    !w->isVisible())
+                    continue;
+                outcome.dialogShown = true;
+                if (auto* ok = nelvo::findControl<QPushButton>(w, kOkButton)) ok->click();
+            }
+        });
+        confirm.start();
+        outcome.document = dustyRgb8(width, height);
         outcome.result = session.run(outcome.document);
         outcome.dataWord = session.dataWord();
         outcome.parameters = session.parametersHandle();
         outcome.using32Bit = session.bigDocument().PluginUsing32BitCoordinates;
+        outcome.errorText = session.errorText();
         outcome.problems = services.problems();
         return outcome;
     }
@@ -85,25 +124,42 @@ class DegradedHost : public ::testing::Test {
     std::unique_ptr<PluginModule> module;
 };
 
-TEST_F(DegradedHost, RequiredPartMissingIsRefusedWithNothingTouched) {
-    const std::vector<Shortfall> cases = {
-        {"no big-document data (older than 8.0)",
-         [](HostSession& s, HostServices&) { s.setWithoutBigDocument(true); }, nullptr},
-        {"no basic suite (older than 5.0)",
-         [](HostSession& s, HostServices&) { s.setWithoutBasicSuite(true); }, nullptr},
-        {"no advanceState (older than 3.0)", nullptr,
-         [](FilterRecord& record) { record.advanceState = nullptr; }},
+TEST_F(DegradedHost, WhatCannotBeDoneIsRefusedWithNothingTouched) {
+    struct Case {
+        Shortfall shortfall;
+        int32_t width;
+        int16_t result;
+        const char* text;
     };
-    const Document original = dustyRgb8(40, 30);
-    for (const Shortfall& shortfall : cases) {
-        const Outcome outcome = run(shortfall);
-        EXPECT_EQ(outcome.result, errPlugInHostInsufficient) << shortfall.name;
-        EXPECT_EQ(outcome.document.pixels, original.pixels) << shortfall.name;
-        EXPECT_EQ(outcome.dataWord, 0) << shortfall.name;
-        EXPECT_EQ(outcome.parameters, nullptr) << shortfall.name;
-        EXPECT_EQ(outcome.using32Bit, 0) << shortfall.name;
+    const std::vector<Case> cases = {
+        {{"no advanceState (older than 3.0)", nullptr,
+          [](FilterRecord& record) { record.advanceState = nullptr; }},
+         40,
+         errPlugInHostInsufficient,
+         ""},
+        {{"16-bit coordinates only, a picture 32767 pixels wide",
+          [](HostSession& s, HostServices&) { s.setWithoutBigDocument(true); }, nullptr},
+         32767,
+         errReportString,
+         "reaches 32767 pixels on a side"},
+        {{"16-bit coordinates only, a picture wider than they can say",
+          [](HostSession& s, HostServices&) { s.setWithoutBigDocument(true); }, nullptr},
+         40000,
+         errReportString,
+         "reaches 32767 pixels on a side"},
+    };
+    for (const Case& c : cases) {
+        const Outcome outcome = run(c.shortfall, c.width, 2);
+        const std::string& name = c.shortfall.name;
+        EXPECT_EQ(outcome.result, c.result) << name;
+        EXPECT_NE(outcome.errorText.find(c.text), std::string::npos)
+            << name << ": " << outcome.errorText;
+        EXPECT_EQ(outcome.document.pixels, dustyRgb8(c.width, 2).pixels) << name;
+        EXPECT_EQ(outcome.dataWord, 0) << name;
+        EXPECT_EQ(outcome.parameters, nullptr) << name;
+        EXPECT_EQ(outcome.using32Bit, 0) << name;
         for (const std::string& problem : outcome.problems)
-            ADD_FAILURE() << shortfall.name << ": " << problem;
+            ADD_FAILURE() << name << ": " << problem;
     }
 }
 
@@ -112,46 +168,92 @@ TEST_F(DegradedHost, OptionalPartMissingFiltersAsACompleteHostDoes) {
     ASSERT_EQ(complete.result, noErr);
     ASSERT_NE(complete.document.pixels, dustyRgb8(40, 30).pixels);  // the specks went
 
-    const std::vector<Shortfall> cases = {
-        {"no descriptor suites",
-         [](HostSession&, HostServices& h) {
-             h.limits().refusedSuites = {kPSActionDescriptorSuite, kPSDescriptorRegistrySuite};
-         },
-         nullptr},
-        {"no descriptor registry",
-         [](HostSession&, HostServices& h) {
-             h.limits().refusedSuites = {kPSDescriptorRegistrySuite};
-         },
-         nullptr},
-        {"8-bit RGB only: no depth field, no column steps, no padding",
-         [](HostSession& s, HostServices&) {
-             s.setWithoutDepth(true);
-             s.setWithoutColumnSteps(true);
-         },
-         [](FilterRecord& record) {
-             record.supportsPadding = false;
-             record.supportsAbsolute = false;
-         }},
-        {"no progress or abort procedures", nullptr,
-         [](FilterRecord& record) {
-             record.progressProc = nullptr;
-             record.abortProc = nullptr;
-         }},
-        {"no property, channel-port or direct callback tables", nullptr,
-         [](FilterRecord& record) {
-             record.propertyProcs = nullptr;
-             record.channelPortProcs = nullptr;
-             record.handleProcs = nullptr;
-             record.bufferProcs = nullptr;
-             record.displayPixels = nullptr;
-         }},
+    struct Case {
+        Shortfall shortfall;
+        bool keepsState;  // the host holds the parameters and the data word afterwards
     };
-    for (const Shortfall& shortfall : cases) {
-        const Outcome outcome = run(shortfall);
-        EXPECT_EQ(outcome.result, noErr) << shortfall.name;
-        EXPECT_EQ(outcome.document.pixels, complete.document.pixels) << shortfall.name;
+    const std::vector<Case> cases = {
+        {{"no descriptor suites",
+          [](HostSession&, HostServices& h) {
+              h.limits().refusedSuites = {kPSActionDescriptorSuite, kPSDescriptorRegistrySuite};
+          },
+          nullptr},
+         true},
+        {{"no descriptor registry",
+          [](HostSession&, HostServices& h) {
+              h.limits().refusedSuites = {kPSDescriptorRegistrySuite};
+          },
+          nullptr},
+         true},
+        {{"8-bit RGB only: no depth field, no column steps, no padding",
+          [](HostSession& s, HostServices&) {
+              s.setWithoutDepth(true);
+              s.setWithoutColumnSteps(true);
+          },
+          [](FilterRecord& record) {
+              record.supportsPadding = false;
+              record.supportsAbsolute = false;
+          }},
+         true},
+        {{"no progress or abort procedures", nullptr,
+          [](FilterRecord& record) {
+              record.progressProc = nullptr;
+              record.abortProc = nullptr;
+          }},
+         true},
+        {{"no property, channel-port or direct callback tables", nullptr,
+          [](FilterRecord& record) {
+              record.propertyProcs = nullptr;
+              record.channelPortProcs = nullptr;
+              record.handleProcs = nullptr;
+              record.bufferProcs = nullptr;
+              record.displayPixels = nullptr;
+          }},
+         true},
+        {{"16-bit coordinates only (older than 8.0)",
+          [](HostSession& s, HostServices&) { s.setWithoutBigDocument(true); }, nullptr},
+         true},
+        {{"no Handle suite: the record's handle procedures",
+          [](HostSession&, HostServices& h) { h.limits().refusedSuites = {kPSHandleSuite}; },
+          nullptr},
+         true},
+        {{"handle sizes answered as 0",
+          [](HostSession&, HostServices& h) { h.limits().handleSizeAnswersZero = true; }, nullptr},
+         true},
+        {{"a handle procedure table shorter than it needs",
+          [](HostSession&, HostServices& h) { h.limits().refusedSuites = {kPSHandleSuite}; },
+          [](FilterRecord& record) { record.handleProcs->numHandleProcs = 5; }},
+         false},
+        {{"no Handle or Buffer suite and no handle procedures: planes from the heap",
+          [](HostSession&, HostServices& h) {
+              h.limits().refusedSuites = {kPSHandleSuite, kPSBufferSuite};
+          },
+          withoutHandleProcedures},
+         false},
+        {{"no basic suite (older than 5.0): the dialog, from the defaults", withoutBasicSuite,
+          nullptr, true},
+         true},
+        {{"no basic suite and no handle procedures: the dialog, nothing kept", withoutBasicSuite,
+          withoutHandleProcedures, true},
+         false},
+        {{"16-bit coordinates, no basic suite, no handle procedures",
+          [](HostSession& s, HostServices& h) {
+              s.setWithoutBigDocument(true);
+              withoutBasicSuite(s, h);
+          },
+          withoutHandleProcedures, true},
+         false},
+    };
+    for (const Case& c : cases) {
+        const std::string& name = c.shortfall.name;
+        const Outcome outcome = run(c.shortfall);
+        EXPECT_EQ(outcome.result, noErr) << name;
+        EXPECT_EQ(outcome.dialogShown, c.shortfall.dialog) << name;
+        EXPECT_EQ(outcome.document.pixels, complete.document.pixels) << name;
+        EXPECT_EQ(outcome.dataWord != 0, c.keepsState) << name;
+        EXPECT_EQ(outcome.parameters != nullptr, c.keepsState) << name;
         for (const std::string& problem : outcome.problems)
-            ADD_FAILURE() << shortfall.name << ": " << problem;
+            ADD_FAILURE() << name << ": " << problem;
     }
 }
 

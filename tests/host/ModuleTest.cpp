@@ -178,38 +178,18 @@ TEST_F(ModuleTest, ContinueAnswersEmptyRectangles) {
 }
 
 // The module shows its about box modally, inside the Qt application this host runs; a
-// click on the box closes it.
-TEST_F(ModuleTest, AboutNeedsNoFilterRecordAndLeavesTheResult) {
+// click on the box closes it. Hosts preset the result to an error and read it after.
+TEST_F(ModuleTest, AboutNeedsNoFilterRecordAndReportsSuccess) {
     nelvo::test::testApplication();
     int16_t result = 42;
     intptr_t data = 0;
     nelvo::test::onNextModal();
     module->entry()(filterSelectorAbout, nullptr, &data, &result);
-    EXPECT_EQ(result, 42);
+    EXPECT_EQ(result, noErr);
     HostSession session(*module, services);
+    session.initialResult = -1;
     nelvo::test::onNextModal();
     EXPECT_EQ(session.about(), noErr);
-    expectCleanAudit();
-}
-
-TEST_F(ModuleTest, HostWithoutBigDocumentIsInsufficient) {
-    HostSession session(*module, services);
-    Document document = rgbDocument(8, 8);
-    session.setWithoutBigDocument(true);
-    session.begin(document);
-    for (int16_t selector : {filterSelectorPrepare, filterSelectorStart, filterSelectorContinue}) {
-        EXPECT_EQ(session.call(selector), errPlugInHostInsufficient) << selector;
-    }
-    EXPECT_EQ(session.parametersHandle(), nullptr);
-    expectCleanAudit();
-}
-
-TEST_F(ModuleTest, RefusedSuiteEndsTheCallAndReleasesWhatWasAcquired) {
-    HostSession session(*module, services);
-    Document document = rgbDocument(8, 8);
-    services.limits().refusedSuites = {kPSHandleSuite};
-    session.begin(document);
-    EXPECT_EQ(session.call(filterSelectorStart), -1);
     expectCleanAudit();
 }
 

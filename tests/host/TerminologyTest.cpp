@@ -13,38 +13,38 @@ using namespace std::string_literals;
 
 namespace {
 
-// The module's terminology resource as the published layout has it, written
-// out by hand: integers little-endian, four-character codes as little-endian
-// words (so reversed), Pascal strings, a zero byte wherever the next number
-// would start at an odd offset. A name and its description are one pair and
-// are aligned once after both.
+// The module's terminology resource as the published Windows layout has it,
+// written out by hand: a reserved word, integers little-endian, four-character
+// codes as little-endian words (so reversed), Pascal strings packed one after
+// the other with no alignment.
 // clang-format off
 const std::string kTerminologyBytes =
+    "\x01\x00"s            // reserved
     "\x01\x00"s            // version 1.0
     "\x00\x00\x00\x00"s  // English, Roman script
     "\x01\x00"s            // one suite
-    "\x08" "Brenwick" "\x20" "dust and scratch removal plug-in"s  // 42 bytes: no pad
+    "\x08" "Brenwick" "\x20" "dust and scratch removal plug-in"s
     "olVn" "\x01\x00" "\x01\x00" "\x01\x00"s  // ID, level, version, one event
-    "\x05" "Nelvo" "\x20" "dust and scratch removal plug-in" "\x00"s  // 39 bytes, pad
+    "\x05" "Nelvo" "\x20" "dust and scratch removal plug-in"s
     "olVn" "olVn" "llun"s            // class, ID, reply type
-    "\x00" "\x00" "\x00\x00"s        // reply description, pad, flags
-    "RmI#" "\x00" "\x00" "\x00\xB0"s // direct type, description, pad, flags
+    "\x00" "\x00\x00"s              // reply description, flags
+    "RmI#" "\x00" "\x00\xB0"s       // direct type, description, flags
     "\x0A\x00"s                      // ten parameters
-    "\x10" "defect detection" "\x00" "Ited" "gnol" "\x17" "defect detection amount" "\x00\x00"s
-    "\x09" "tile size" "Elit" "gnol" "\x10" "defect tile size" "\x00" "\x00\x00"s
-    "\x0A" "brush size" "\x00" "Ssrb" "gnol" "\x11" "defect brush size" "\x00\x00"s
-    "\x0F" "brush intensity" "Isrb" "gnol" "\x16" "defect brush intensity" "\x00" "\x00\x00"s
-    "\x0B" "eraser size" "Ssre" "gnol" "\x12" "defect eraser size" "\x00" "\x00\x00"s
-    "\x11" "preview precision" "Cerp" "loob" "\x18" "fast vs accurate preview" "\x00" "\x00\x00"s
-    "\x0C" "dark defects" "\x00" "Krad" "loob" "\x0C" "dark defects" "\x00" "\x00\x00"s
-    "\x0E" "bright defects" "\x00" "Tirb" "loob" "\x0E" "bright defects" "\x00" "\x00\x00"s
-    "\x10" "ignore selection" "\x00" "Sngi" "loob" "\x13" "filter entire image" "\x00\x00"s
-    "\x04" "zoom" "\x00" "Mooz" "buod" "\x13" "preview zoom factor" "\x00\x00"s
+    "\x10" "defect detection" "Ited" "gnol" "\x17" "defect detection amount" "\x00\x00"s
+    "\x09" "tile size" "Elit" "gnol" "\x10" "defect tile size" "\x00\x00"s
+    "\x0A" "brush size" "Ssrb" "gnol" "\x11" "defect brush size" "\x00\x00"s
+    "\x0F" "brush intensity" "Isrb" "gnol" "\x16" "defect brush intensity" "\x00\x00"s
+    "\x0B" "eraser size" "Ssre" "gnol" "\x12" "defect eraser size" "\x00\x00"s
+    "\x11" "preview precision" "Cerp" "loob" "\x18" "fast vs accurate preview" "\x00\x00"s
+    "\x0C" "dark defects" "Krad" "loob" "\x0C" "dark defects" "\x00\x00"s
+    "\x0E" "bright defects" "Tirb" "loob" "\x0E" "bright defects" "\x00\x00"s
+    "\x10" "ignore selection" "Sngi" "loob" "\x13" "filter entire image" "\x00\x00"s
+    "\x04" "zoom" "Mooz" "buod" "\x13" "preview zoom factor" "\x00\x00"s
     "\x00\x00" "\x00\x00" "\x00\x00"s;  // no classes, comparison operators, enumerations
 // clang-format on
 
 TEST(Terminology, ModuleResourceIsThePublishedLayoutByteForByte) {
-    ASSERT_EQ(kTerminologyBytes.size(), 572u);
+    ASSERT_EQ(kTerminologyBytes.size(), 559u);
     const auto module = PluginModule::load(NELVO_MODULE_PATH);
     const auto bytes = module->resource(PIFourCC('a', 'e', 't', 'e'), 16000);
     ASSERT_TRUE(bytes.has_value());

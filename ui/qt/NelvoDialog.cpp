@@ -30,6 +30,7 @@
 #include "dialog/EditingDialogTemplate.h"
 #include "dialog/PresetCommands.h"
 #include "dialog/ZoomNavigation.h"
+#include "host/RecordRects.h"
 #include "presets/NelvoPresetManager.h"
 #include "resources/DialogResources.h"
 #include "resources/strings/StringIds.h"
@@ -164,7 +165,7 @@ NelvoDialog::NelvoDialog(const FilterRecord* record, const std::function<void()>
         }
     } guard{splash_.get()};
 
-    const ::VRect& rect = record->bigDocumentData->filterRect32;
+    const ::VRect rect = filterRectOf(*record);
     imageWidth_ = std::max(0, rect.right - rect.left);
     imageHeight_ = std::max(0, rect.bottom - rect.top);
     buildControls();

@@ -12,6 +12,7 @@
 
 #include "PIPlatformContext.h"
 #include "host/ImageModes.h"
+#include "host/RecordRects.h"
 #include "resources/DialogResources.h"
 #include "ui/qt/ControlId.h"
 #include "ui/qt/DisplayHelpers.h"
@@ -28,8 +29,8 @@ namespace {
 constexpr int kMaxTile = 512;
 
 VRect filterRectOf(const FilterRecord* record) {
-    if (record == nullptr || record->bigDocumentData == nullptr) return {};
-    return record->bigDocumentData->filterRect32;
+    if (record == nullptr) return {};
+    return nelvo::filterRectOf(*record);
 }
 
 unsigned keyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {

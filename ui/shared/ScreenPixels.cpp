@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "host/RecordRects.h"
 #include "ui/shared/SampleConversion.h"
 
 namespace nelvo {
@@ -201,8 +202,8 @@ OSErr drawPixelMap(const PSPixelMap* map, const VRect* srcRect, int32 dstRow, in
 void renderThroughHost(const FilterRecord& record, const DisplayCopy& copy, int32 left, int32 top,
                        int32 right, int32 bottom, std::uint8_t* surface, int32 surfaceRowBytes,
                        int32 tileWidth, int32 tileHeight) {
-    if (record.bigDocumentData == nullptr || tileWidth <= 0 || tileHeight <= 0) return;
-    const VRect inRect = record.bigDocumentData->inRect32;
+    if (tileWidth <= 0 || tileHeight <= 0) return;
+    const VRect inRect = nelvo::inRectOf(record);
     PSPixelMap map{};
     map.version = 1;
     map.imageMode = displayModeFor(record.imageMode);
@@ -214,7 +215,7 @@ void renderThroughHost(const FilterRecord& record, const DisplayCopy& copy, int3
     // copies always cover the filter rectangle.
     const bool inRectCovers =
         inRect.right - inRect.left == copy.width && inRect.bottom - inRect.top == copy.height;
-    map.bounds = inRectCovers ? inRect : record.bigDocumentData->filterRect32;
+    map.bounds = inRectCovers ? inRect : nelvo::filterRectOf(record);
     // Each tile is a window onto the surface, so the tiles need no copying afterwards.
     for (int32 y = top; y < bottom; y += tileHeight) {
         for (int32 x = left; x < right; x += tileWidth) {

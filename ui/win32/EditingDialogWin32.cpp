@@ -16,6 +16,7 @@
 #include "dialog/PreviewSource.h"
 #include "dialog/ZoomNavigation.h"
 #include "host/ImageModes.h"
+#include "host/RecordRects.h"
 #include "presets/NelvoPresetManager.h"
 #include "resources/DialogResources.h"
 #include "resources/pictures/PictureResourceWin32.h"
@@ -162,7 +163,7 @@ EditingDialogWin32::EditingDialogWin32(const FilterRecord* record,
                    {editing::kBrushSizeEdit, editing::kBrushSizeSlider},
                    {editing::kBrushIntensityEdit, editing::kBrushIntensitySlider},
                    {editing::kEraserSizeEdit, editing::kEraserSizeSlider}} {
-    const ::VRect& rect = record->bigDocumentData->filterRect32;
+    const ::VRect rect = filterRectOf(*record);
     imageWidth_ = std::max(0, rect.right - rect.left);
     imageHeight_ = std::max(0, rect.bottom - rect.top);
     preview_ = std::make_unique<PreviewWindow>(record);

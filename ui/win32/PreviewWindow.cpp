@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "host/ImageModes.h"
+#include "host/RecordRects.h"
 #include "ui/shared/HandlerGuard.h"
 #include "ui/shared/ImageReduction.h"
 #include "ui/shared/MarkOverlay.h"
@@ -24,8 +25,8 @@ namespace {
 constexpr int kMaxTile = 512;
 
 VRect filterRectOf(const FilterRecord* record) {
-    if (record == nullptr || record->bigDocumentData == nullptr) return {};
-    return record->bigDocumentData->filterRect32;
+    if (record == nullptr) return {};
+    return nelvo::filterRectOf(*record);
 }
 
 }  // namespace

@@ -473,6 +473,8 @@ ImageOutcome filterImageOnce(const RunOptions& options, const PreparedFilter& fi
         throw SettingsError(
             (options.play ? options.play->string() + ": " : std::string("--set: ")) + *keyProblem);
     if (result == userCanceledErr || stopped()) return outcome;
+    if (result == errReportString)
+        throw HostError(options.input.string() + ": " + session.errorText());
     if (result != noErr)
         throw HostError(options.input.string() + ": " +
                         describeResult(result, action.playInfo == plugInDialogDisplay));

@@ -45,9 +45,6 @@ class ByteReader {
         return std::string(part.begin(), part.end());
     }
     void skip(std::size_t count) { take(count); }
-    void alignTo(std::size_t multiple) {
-        while (offset_ % multiple != 0) skip(1);
-    }
 
     [[noreturn]] void fail(const std::string& why) const {
         throw std::runtime_error(what_ + ": " + why + " at byte " + std::to_string(offset_));

@@ -10,6 +10,9 @@
 namespace filterhost {
 namespace {
 
+// vendor, key, ID and length
+constexpr std::size_t kPropertyHeaderBytes = 16;
+
 std::string cString(std::span<const uint8_t> data, const ByteReader& reader, const char* what) {
     const auto end = std::find(data.begin(), data.end(), uint8_t{0});
     if (end == data.end()) reader.fail(std::string(what) + " is not terminated");
@@ -50,13 +53,26 @@ PluginInfo parsePropertyList(std::span<const uint8_t> bytes) {
     if (count < 0 || count > 1024) reader.fail("implausible property count");
     bool haveKind = false;
     for (int32_t i = 0; i < count; ++i) {
+        if (reader.remaining() < kPropertyHeaderBytes) {
+            reader.fail("truncated: declares " + std::to_string(count) +
+                        " properties but ends after " + std::to_string(i));
+        }
         const uint32_t vendor = reader.u32();
         const uint32_t key = reader.u32();
         reader.i32();  // property ID
         const int32_t length = reader.i32();
         if (length < 0) reader.fail("negative property length");
+        if (static_cast<std::size_t>(length) > reader.remaining()) {
+            reader.fail("truncated: property '" + fourCCText(key) + "' claims " +
+                        std::to_string(length) + " bytes where " +
+                        std::to_string(reader.remaining()) + " are left");
+        }
         const auto data = reader.take(static_cast<std::size_t>(length));
-        reader.alignTo(4);
+        // The next property starts at a multiple of 4 from this one's start. A
+        // length stored with its padding needs no more; one stored without it
+        // is rounded up. The last property's padding may be left off.
+        const std::size_t padding = (4 - static_cast<std::size_t>(length) % 4) % 4;
+        reader.skip(i + 1 < count ? padding : std::min(padding, reader.remaining()));
         if (vendor != kPhotoshopSignature) continue;
         ByteReader field(data, "property '" + fourCCText(key) + "'");
         switch (key) {

@@ -2,6 +2,7 @@
 #include "module/TerminologyResource.h"
 
 #include "PIActions.h"
+#include "PIProperties.h"
 #include "module/ByteReader.h"
 
 #include <tuple>
@@ -10,18 +11,10 @@
 namespace filterhost {
 namespace {
 
-// A string that a number follows, aligned to a word after it.
-std::string text(ByteReader& in) {
-    std::string value = in.pascalString();
-    in.alignTo(2);
-    return value;
-}
-
-// A name and its description: one pair, aligned once after both.
+// A name and its description, packed one after the other.
 std::pair<std::string, std::string> namePair(ByteReader& in) {
     std::string name = in.pascalString();
     std::string description = in.pascalString();
-    in.alignTo(2);
     return {std::move(name), std::move(description)};
 }
 
@@ -37,6 +30,7 @@ int16_t count(ByteReader& in) {
 TerminologyInfo parseTerminology(std::span<const uint8_t> bytes) {
     ByteReader in(bytes, "terminology");
     TerminologyInfo info;
+    if (in.i16() != kAeteReservedWord) in.fail("unknown layout");
     info.majorVersion = in.u8();
     info.minorVersion = in.u8();
     info.language = in.i16();
@@ -53,17 +47,17 @@ TerminologyInfo parseTerminology(std::span<const uint8_t> bytes) {
             event.classID = in.u32();
             event.eventID = in.u32();
             event.replyType = in.u32();
-            event.replyDescription = text(in);
+            event.replyDescription = in.pascalString();
             event.replyFlags = in.i16();
             event.directType = in.u32();
-            event.directDescription = text(in);
+            event.directDescription = in.pascalString();
             event.directFlags = in.i16();
             for (int16_t p = count(in); p > 0; --p) {
                 TerminologyParameter parameter;
-                parameter.name = text(in);
+                parameter.name = in.pascalString();
                 parameter.key = in.u32();
                 parameter.type = in.u32();
-                parameter.description = text(in);
+                parameter.description = in.pascalString();
                 parameter.flags = in.i16();
                 event.parameters.push_back(std::move(parameter));
             }

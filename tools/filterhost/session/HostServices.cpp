@@ -65,6 +65,14 @@ OSErr c_handleSetSize(Handle h, int32 size) {
     return host() ? host()->handleSetSize(h, size) : OSErr{memFullErr};
 }
 void c_handleRecoverSpace(int32) {}
+Ptr c_handleLock(Handle h, Boolean) {
+    Ptr address = nullptr;
+    if (host()) host()->handleSetLock(h, true, &address, nullptr);
+    return address;
+}
+void c_handleUnlock(Handle h) {
+    if (host()) host()->handleSetLock(h, false, nullptr, nullptr);
+}
 
 Ptr c_bufferNew(uint32* requested, uint32 minimum) {
     return host() ? host()->bufferNew(requested, minimum) : nullptr;
@@ -89,6 +97,16 @@ HostServices::HostServices() {
         PSHandleSuite2{c_handleNew,     c_handleDispose, c_handleDispose,     c_handleSetLock,
                        c_handleGetSize, c_handleSetSize, c_handleRecoverSpace};
     bufferSuite_ = PSBufferSuite1{c_bufferNew, c_bufferDispose, c_bufferGetSize, c_bufferGetSpace};
+    handleProcs_ = HandleProcs{kCurrentHandleProcsVersion,
+                               8,
+                               c_handleNew,
+                               c_handleDispose,
+                               c_handleGetSize,
+                               c_handleSetSize,
+                               c_handleLock,
+                               c_handleUnlock,
+                               c_handleRecoverSpace,
+                               c_handleDispose};
     addSuite(kPSHandleSuite, kPSHandleSuiteVersion2, &handleSuite_);
     addSuite(kPSBufferSuite, kPSBufferSuiteVersion1, &bufferSuite_);
     scripting_ = std::make_unique<ScriptingServices>(*this);
@@ -222,6 +240,7 @@ int32_t HostServices::handleGetSize(Handle handle) {
         report("GetSize on a handle the host never gave");
         return 0;
     }
+    if (limits_.handleSizeAnswersZero) return 0;
     return static_cast<int32_t>(found->bytes.size());
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "PIBufferSuite.h"
+#include "PIGeneral.h"
 #include "PIHandleSuite.h"
 #include "SPBasic.h"
 #include "session/ScriptingServices.h"
@@ -33,6 +34,8 @@ struct HostLimits {
     int failHandleAllocation = 0;
     // Suites that AcquireSuite refuses, by name.
     std::set<std::string> refusedSuites;
+    // A host whose handle size procedures answer 0 for every handle.
+    bool handleSizeAnswersZero = false;
 };
 
 class HostServices {
@@ -45,6 +48,9 @@ class HostServices {
     HostLimits& limits() { return limits_; }
     ScriptingServices& scripting() { return *scripting_; }
     SPBasicSuite* basicSuite() { return &basic_; }
+    // The same handles as the Handle suite, through the record's procedure
+    // table that hosts give beside it (and older hosts instead of it).
+    HandleProcs* handleProcs() { return &handleProcs_; }
 
     // Makes this host the one the suite functions serve; the C callbacks carry
     // no context, so exactly one host is active during a module call.
@@ -101,6 +107,7 @@ class HostServices {
     HostLimits limits_;
     SPBasicSuite basic_{};
     PSHandleSuite2 handleSuite_{};
+    HandleProcs handleProcs_{};
     PSBufferSuite1 bufferSuite_{};
     std::map<SuiteKey, const void*> suites_;
     std::map<SuiteKey, int> acquired_;

@@ -61,7 +61,7 @@ HostSession::~HostSession() {
 int16_t HostSession::about() {
     AboutRecord about{};
     about.sSPBasic = services_.basicSuite();
-    int16_t result = noErr;
+    int16_t result = initialResult;
     {
         HostServices::Activation active(services_);
         module_.entry()(filterSelectorAbout, &about, &data_, &result);
@@ -88,6 +88,9 @@ void HostSession::begin(Document& document) {
     record_.outTileWidth = kDefaultTileSide;
     record_.sSPBasic = services_.basicSuite();
     record_.displayPixels = displayPixels;
+    record_.handleProcs = services_.handleProcs();
+    errorString_[0] = 0;
+    record_.errorString = &errorString_;
     record_.descriptorParameters = withoutScripting_ ? nullptr : &scripting_;
     big_.imageSize32 = VPoint{document.height, document.width};
     big_.wholeSize32 = big_.imageSize32;
@@ -102,6 +105,10 @@ void HostSession::begin(Document& document) {
     record_.maxSpace64 = record_.maxSpace;
     if (withoutBasicSuite_) record_.sSPBasic = nullptr;
     if (withoutDepth_) record_.depth = 0;
+}
+
+std::string HostSession::errorText() const {
+    return std::string(reinterpret_cast<const char*>(errorString_ + 1), errorString_[0]);
 }
 
 void HostSession::giveDescriptor(const Descriptor& descriptor, int16_t playInfo) {

@@ -79,6 +79,9 @@ class HostSession {
     // session, whenever they are installed.
     TileServer::Hooks hooks;
 
+    // The text the module left for the host to show with errReportString.
+    std::string errorText() const;
+
     // The value *result holds when the module is called.
     int16_t initialResult = noErr;
 
@@ -99,6 +102,7 @@ class HostSession {
     bool withoutColumnSteps_ = false;
     PIDescriptorParameters scripting_{};
     bool withoutScripting_ = false;
+    Str255 errorString_{};
     std::unique_ptr<TileServer> server_;
 };
 
