@@ -22,6 +22,19 @@ Ptr lockAtLeast(const HandleAccess& handles, Handle handle, int32_t size, bool& 
     return handles.lock(handle);
 }
 
+// The locked block of `handle`, made when there is none. A handle the host
+// hands back that cannot be sized or locked (a host that kept the data word
+// in 32 bits, say) is left to the host and a new one takes its place, so that
+// the run goes on from the defaults. `handle` becomes the handle in use.
+Ptr lockedBlock(const HandleAccess& handles, Handle& handle, int32_t size, bool& reset) {
+    if (handle != nullptr) {
+        if (Ptr address = lockAtLeast(handles, handle, size, reset)) return address;
+    }
+    handle = handles.create(size);
+    reset = true;
+    return handle != nullptr ? lockAtLeast(handles, handle, size, reset) : nullptr;
+}
+
 void resetBlock(PersistentBlock& block) {
     std::memset(static_cast<void*>(&block), 0, sizeof(PersistentBlock));
     block.showDialogNext = 1;
@@ -45,24 +58,16 @@ int16_t lockHandles(CallContext& context) {
     if (!handles) return useOwnState(context);
     FilterRecord& record = *context.record;
 
-    bool resetParameters = record.parameters == nullptr;
-    if (record.parameters == nullptr) {
-        record.parameters = handles->create(sizeof(FilterParameters));
-        if (record.parameters == nullptr) return memFullErr;
-    }
+    bool resetParameters = false;
     context.parameters = reinterpret_cast<FilterParameters*>(
-        lockAtLeast(*handles, record.parameters, sizeof(FilterParameters), resetParameters));
+        lockedBlock(*handles, record.parameters, sizeof(FilterParameters), resetParameters));
     if (context.parameters != nullptr && resetParameters) setDefaults(*context.parameters);
 
     Handle block = reinterpret_cast<Handle>(*context.data);
-    bool resetPersistent = block == nullptr;
-    if (block == nullptr) {
-        block = handles->create(sizeof(PersistentBlock));
-        if (block == nullptr) return memFullErr;
-        *context.data = reinterpret_cast<intptr_t>(block);
-    }
+    bool resetPersistent = false;
     context.persistent = reinterpret_cast<PersistentBlock*>(
-        lockAtLeast(*handles, block, sizeof(PersistentBlock), resetPersistent));
+        lockedBlock(*handles, block, sizeof(PersistentBlock), resetPersistent));
+    *context.data = reinterpret_cast<intptr_t>(block);
     if (context.persistent != nullptr && resetPersistent) resetBlock(*context.persistent);
 
     if (context.persistent != nullptr && context.persistent->map != nullptr) {

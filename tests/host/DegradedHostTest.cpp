@@ -257,4 +257,29 @@ TEST_F(DegradedHost, OptionalPartMissingFiltersAsACompleteHostDoes) {
     }
 }
 
+// A host that keeps the data word in 32 bits hands back a handle it never
+// gave. Only the host can tell; the module takes a new block once the host
+// refuses the old one, and the run goes on.
+TEST_F(DegradedHost, DataWordCutTo32BitsStartsAFreshBlock) {
+    const Outcome complete = run(Shortfall{"complete", nullptr, nullptr});
+    TempDir config;
+    HostServices services;
+    services.scripting().setRegistryPath(config / "registry.json");
+    HostSession session(*module, services);
+    for (int round = 0; round < 2; ++round) {
+        session.giveDescriptor(Descriptor{}, plugInDialogSilent);
+        session.beforeCall = [](FilterRecord& record) {
+            record.outTileHeight = record.outTileWidth = 16;
+        };
+        Document document = dustyRgb8(40, 30);
+        ASSERT_EQ(session.run(document), noErr) << round;
+        EXPECT_EQ(document.pixels, complete.document.pixels) << round;
+        const auto cut = static_cast<intptr_t>(static_cast<uint32_t>(session.dataWord()));
+        ASSERT_NE(cut, session.dataWord()) << "a handle below 4 GiB shows nothing here";
+        session.setDataWord(cut);
+    }
+    for (const std::string& problem : services.problems())
+        EXPECT_NE(problem.find("a handle the host never gave"), std::string::npos) << problem;
+}
+
 }  // namespace

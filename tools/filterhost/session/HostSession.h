@@ -50,6 +50,8 @@ class HostSession {
     FilterRecord& record() { return record_; }
     BigDocumentStruct& bigDocument() { return big_; }
     intptr_t dataWord() const { return data_; }
+    // What the host hands back in the data word on the next calls.
+    void setDataWord(intptr_t value) { data_ = value; }
     Handle parametersHandle() const { return record_.parameters; }
 
     // The scripting parameters handed with every call: a copy of `descriptor`
