@@ -19,6 +19,9 @@ int16_t runDialog(CallContext& context) {
     dialog.onAbout = [] { showAboutBox(); };
     const auto* platform = static_cast<const PlatformData*>(context.record->platformData);
     HWND owner = platform != nullptr ? reinterpret_cast<HWND>(platform->hwnd) : nullptr;
+    // A host may give no window, or a value its own tables cut short: the
+    // dialog then has no owner rather than a wrong one.
+    if (owner != nullptr && IsWindow(owner) == FALSE) owner = nullptr;
     if (!dialog.run(owner)) return userCanceledErr;
     return takeOverDialogResult(context, dialog.settings, dialog.result);
 }

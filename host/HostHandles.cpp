@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "host/HostHandles.h"
 
+#include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "host/HandleAccess.h"
@@ -35,6 +37,30 @@ Ptr lockedBlock(const HandleAccess& handles, Handle& handle, int32_t size, bool&
     return handle != nullptr ? lockAtLeast(handles, handle, size, reset) : nullptr;
 }
 
+// Whether a parameter block the host hands back reads as one of ours: its
+// flags 0 or 1 (any other byte is no bool) and its numbers in their ranges.
+// Read as bytes, since reading a damaged flag as a bool is itself undefined.
+bool plausible(const FilterParameters& parameters) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&parameters);
+    const std::size_t flags[] = {
+        offsetof(FilterParameters, previewPrecision),
+        offsetof(FilterParameters, ignoreSelection),
+        offsetof(FilterParameters, engine) + offsetof(EngineSettings, darkDefects),
+        offsetof(FilterParameters, engine) + offsetof(EngineSettings, brightDefects),
+        offsetof(FilterParameters, engine) + offsetof(EngineSettings, adaptiveRecognition),
+    };
+    for (std::size_t at : flags)
+        if (bytes[at] > 1) return false;
+    const EngineSettings& e = parameters.engine;
+    const auto within = [](int32_t value, int32_t low, int32_t high) {
+        return value >= low && value <= high;
+    };
+    return std::isfinite(parameters.zoom) && within(parameters.windowState, 0, 2) &&
+           within(e.detectionIntensity, 1, 20) && within(e.tileSize, 1, 100) &&
+           within(e.brushSize, 1, 100) && within(e.brushIntensity, -10, 10) &&
+           within(e.eraserSize, 1, 100);
+}
+
 void resetBlock(PersistentBlock& block) {
     std::memset(static_cast<void*>(&block), 0, sizeof(PersistentBlock));
     block.showDialogNext = 1;
@@ -61,16 +87,24 @@ int16_t lockHandles(CallContext& context) {
     bool resetParameters = false;
     context.parameters = reinterpret_cast<FilterParameters*>(
         lockedBlock(*handles, record.parameters, sizeof(FilterParameters), resetParameters));
-    if (context.parameters != nullptr && resetParameters) setDefaults(*context.parameters);
+    if (context.parameters != nullptr && (resetParameters || !plausible(*context.parameters)))
+        setDefaults(*context.parameters);
 
-    Handle block = reinterpret_cast<Handle>(*context.data);
-    bool resetPersistent = false;
-    context.persistent = reinterpret_cast<PersistentBlock*>(
-        lockedBlock(*handles, block, sizeof(PersistentBlock), resetPersistent));
-    *context.data = reinterpret_cast<intptr_t>(block);
-    if (context.persistent != nullptr && resetPersistent) resetBlock(*context.persistent);
+    if (context.data == nullptr) {
+        // No data word: nothing outlives the call but the parameters.
+        resetBlock(context.ownBlock);
+        context.persistent = &context.ownBlock;
+    } else {
+        Handle block = reinterpret_cast<Handle>(*context.data);
+        bool resetPersistent = false;
+        context.persistent = reinterpret_cast<PersistentBlock*>(
+            lockedBlock(*handles, block, sizeof(PersistentBlock), resetPersistent));
+        *context.data = reinterpret_cast<intptr_t>(block);
+        if (context.persistent != nullptr && resetPersistent) resetBlock(*context.persistent);
+    }
 
-    if (context.persistent != nullptr && context.persistent->map != nullptr) {
+    if (context.persistent != nullptr && context.persistent != &context.ownBlock &&
+        context.persistent->map != nullptr) {
         context.map = reinterpret_cast<uint8_t*>(handles->lock(context.persistent->map));
     }
 
@@ -79,16 +113,17 @@ int16_t lockHandles(CallContext& context) {
 }
 
 void unlockHandles(CallContext& context) noexcept {
-    const bool own = context.persistent == &context.ownBlock;
-    if (!own) {
+    if (context.parameters != &context.ownParameters) {
         try {
             if (const std::optional<HandleAccess> handles = HandleAccess::of(context)) {
                 FilterRecord& record = *context.record;
-                if (context.persistent != nullptr && context.persistent->map != nullptr &&
-                    context.map != nullptr) {
+                const bool ownBlock = context.persistent == &context.ownBlock;
+                if (!ownBlock && context.persistent != nullptr &&
+                    context.persistent->map != nullptr && context.map != nullptr) {
                     handles->unlock(context.persistent->map);
                 }
-                if (*context.data != 0 && context.persistent != nullptr) {
+                if (!ownBlock && context.data != nullptr && *context.data != 0 &&
+                    context.persistent != nullptr) {
                     handles->unlock(reinterpret_cast<Handle>(*context.data));
                 }
                 if (record.parameters != nullptr && context.parameters != nullptr) {

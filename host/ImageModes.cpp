@@ -20,7 +20,18 @@ bool known(int16_t imageMode) {
     return imageMode >= 0 && static_cast<std::size_t>(imageMode) < kChannels.size();
 }
 
+// The depth each mode has; 0 for modes the module does not filter (bitmap,
+// indexed, multichannel, and modes the table does not know).
+constexpr std::array<int8_t, 18> kDepths = {0, 8,  0,  8,  8,  8,  8,  0,  8,
+                                            8, 16, 16, 16, 16, 16, 16, 32, 32};
+
 }  // namespace
+
+bool acceptsModeAndDepth(int16_t imageMode, int32_t depth) {
+    if (!known(imageMode)) return false;
+    const int32_t expected = kDepths[static_cast<std::size_t>(imageMode)];
+    return expected != 0 && (depth == expected || (depth == 0 && expected == 8));
+}
 
 int16_t colourChannels(int16_t imageMode, int16_t planes) {
     if (!known(imageMode)) return 0;

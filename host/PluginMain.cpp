@@ -10,8 +10,10 @@
 #include "PIFilter.h"
 #include "host/AboutBox.h"
 #include "host/CallContext.h"
+#include "host/ImageModes.h"
 #include "host/RecordRects.h"
 #include "host/Selectors.h"
+#include "resources/pipl/PluginIdentity.h"
 
 using namespace nelvo;
 
@@ -68,6 +70,19 @@ void dispatch(int16_t selector, void* record, intptr_t* data, int16_t* result) {
         if (result != nullptr) *result = refused;
         beginCall(nullptr, nullptr, nullptr, data);
         return;
+    }
+    if (selector == filterSelectorPrepare || selector == filterSelectorStart) {
+        // A host may call whatever its menu enables: the module checks for
+        // itself what it was given before it reads a pixel.
+        const int16_t refused =
+            !acceptsModeAndDepth(filter->imageMode, filter->depth) ? int16_t{filterBadMode}
+            : !filterRectSound(*filter, kMaxImageSide)             ? int16_t{filterBadParameters}
+                                                                   : int16_t{noErr};
+        if (refused != noErr) {
+            if (result != nullptr) *result = refused;
+            beginCall(nullptr, nullptr, nullptr, data);
+            return;
+        }
     }
     beginCall(filter, filter->sSPBasic, result, data);
     if (filter->bigDocumentData != nullptr)

@@ -59,4 +59,18 @@ inline bool sixteenBitRectUsable(const FilterRecord& record) {
            record.imageSize.h < kLargestSixteenBitSide;
 }
 
+// Whether the filter rectangle is one the module can walk: corners in order,
+// inside the picture when the host says how large it is, and no side longer
+// than `largestSide`, so that no width, height or area overflows.
+inline bool filterRectSound(const FilterRecord& record, int32_t largestSide) {
+    const ::VRect r = filterRectOf(record);
+    const ::VPoint size = record.bigDocumentData != nullptr
+                              ? record.bigDocumentData->imageSize32
+                              : ::VPoint{record.imageSize.v, record.imageSize.h};
+    const bool sized = size.v > 0 && size.h > 0;
+    return r.top >= 0 && r.left >= 0 && r.top <= r.bottom && r.left <= r.right &&
+           int64_t{r.bottom} - r.top <= largestSide && int64_t{r.right} - r.left <= largestSide &&
+           (!sized || (r.bottom <= size.v && r.right <= size.h));
+}
+
 }  // namespace nelvo

@@ -64,8 +64,8 @@ std::vector<uint8_t> buildPropertyList() {
     });
     property(out, PIEnableInfoProperty, [](ResourceWriter& w) { w.cString(kEnableExpression); });
     property(out, PIFilterMaxSize32Property, [](ResourceWriter& w) {
-        w.i32(2000000);
-        w.i32(2000000);
+        w.i32(kMaxImageSide);
+        w.i32(kMaxImageSide);
     });
     property(out, PIFilterLayerSupportProperty, [](ResourceWriter& w) {
         w.u8(0x80);

@@ -13,6 +13,9 @@ inline constexpr OSType kPluginEventID = PIFourCC('n', 'V', 'l', 'o');
 inline constexpr int16 kResourceID = 16000;
 inline constexpr const char kMenuName[] = "Nelvo...";
 inline constexpr const char kMenuCategory[] = "Brenwick";
+// The largest filter rectangle side the module takes, in the property list's
+// maximum size.
+inline constexpr int32 kMaxImageSide = 2000000;
 inline constexpr const char kEnableExpression[] =
     "in (PSHOP_ImageMode, RGBMode, GrayScaleMode,CMYKMode, HSLMode, HSBMode,DuotoneMode, LabMode, "
     "RGB48Mode, Gray16Mode) ||PSHOP_ImageDepth == 16 ||PSHOP_ImageDepth == 32";

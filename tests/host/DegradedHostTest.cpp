@@ -18,6 +18,7 @@
 #include "resources/DialogResources.h"
 #include "session/HostServices.h"
 #include "session/HostSession.h"
+#include "settings/FilterParameters.h"
 #include "support/ModalCloser.h"
 #include "support/TempDir.h"
 #include "ui/qt/ControlId.h"
@@ -255,6 +256,69 @@ TEST_F(DegradedHost, OptionalPartMissingFiltersAsACompleteHostDoes) {
         for (const std::string& problem : outcome.problems)
             ADD_FAILURE() << name << ": " << problem;
     }
+}
+
+// Hosts that call the module with what it never declared or with records it
+// cannot walk: refused with the published codes before a pixel is read; state
+// that cannot be ours is replaced by the defaults.
+TEST_F(DegradedHost, HostileRecordsAreRefusedOrSetRight) {
+    const auto mode = [](int16_t imageMode, int32_t depth, int16_t planes) {
+        return [=](FilterRecord& record) {
+            record.imageMode = imageMode;
+            record.depth = depth;
+            record.planes = planes;
+        };
+    };
+    struct Case {
+        Shortfall shortfall;
+        int16_t result;
+    };
+    const std::vector<Case> cases = {
+        {{"bitmap, 1 bit", nullptr, mode(plugInModeBitmap, 1, 1)}, filterBadMode},
+        {{"indexed with 3 planes", nullptr, mode(plugInModeIndexedColor, 8, 3)}, filterBadMode},
+        {{"multichannel", nullptr, mode(plugInModeMultichannel, 8, 3)}, filterBadMode},
+        {{"RGB at 16 bits", nullptr, mode(plugInModeRGBColor, 16, 3)}, filterBadMode},
+        {{"RGB 48 at 8 bits", nullptr, mode(plugInModeRGB48, 8, 3)}, filterBadMode},
+        {{"a filter rectangle over the whole 32-bit range", nullptr,
+          [](FilterRecord& record) {
+              record.bigDocumentData->filterRect32 =
+                  VRect{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+          }},
+         filterBadParameters},
+        {{"a filter rectangle beyond the picture", nullptr,
+          [](FilterRecord& record) { record.bigDocumentData->filterRect32.right = 41; }},
+         filterBadParameters},
+    };
+    for (const Case& c : cases) {
+        const std::string& name = c.shortfall.name;
+        const Outcome outcome = run(c.shortfall);
+        EXPECT_EQ(outcome.result, c.result) << name;
+        EXPECT_EQ(outcome.document.pixels, dustyRgb8(40, 30).pixels) << name;
+        EXPECT_EQ(outcome.dataWord, 0) << name;
+        for (const std::string& problem : outcome.problems)
+            ADD_FAILURE() << name << ": " << problem;
+    }
+
+    const Outcome complete = run(Shortfall{"complete", nullptr, nullptr});
+    const Outcome noDataWord =
+        run(Shortfall{"no data word",
+                      [](HostSession& s, HostServices&) { s.setWithoutDataWord(true); }, nullptr});
+    EXPECT_EQ(noDataWord.result, noErr);
+    EXPECT_EQ(noDataWord.document.pixels, complete.document.pixels);
+    EXPECT_NE(noDataWord.parameters, nullptr);
+    for (const std::string& problem : noDataWord.problems) ADD_FAILURE() << problem;
+
+    // A parameter block of garbage of the right size: every flag byte 7.
+    const Outcome garbage = run(Shortfall{
+        "garbage parameters",
+        [](HostSession& s, HostServices& h) {
+            s.setParametersHandle(h.newHandle(sizeof(nelvo::FilterParameters)));
+            h.record(s.parametersHandle())->bytes.assign(sizeof(nelvo::FilterParameters), 7);
+        },
+        nullptr});
+    EXPECT_EQ(garbage.result, noErr);
+    EXPECT_EQ(garbage.document.pixels, complete.document.pixels);
+    for (const std::string& problem : garbage.problems) ADD_FAILURE() << problem;
 }
 
 // A host that keeps the data word in 32 bits hands back a handle it never

@@ -139,7 +139,7 @@ int16_t HostSession::call(int16_t selector) {
         HostServices::Activation active(services_);
         std::optional<TileServer::Activation> serving;
         if (server_) serving.emplace(*server_);
-        module_.entry()(selector, &record_, &data_, &result);
+        module_.entry()(selector, &record_, withoutDataWord_ ? nullptr : &data_, &result);
     }
     if (server_) {
         if (result == noErr) {

@@ -53,6 +53,8 @@ class HostSession {
     // What the host hands back in the data word on the next calls.
     void setDataWord(intptr_t value) { data_ = value; }
     Handle parametersHandle() const { return record_.parameters; }
+    // The parameter handle the host hands the module from the next call on.
+    void setParametersHandle(Handle handle) { record_.parameters = handle; }
 
     // The scripting parameters handed with every call: a copy of `descriptor`
     // as a handle with `playInfo`, or no descriptor at all.
@@ -73,6 +75,8 @@ class HostSession {
     void setWithoutBasicSuite(bool without) { withoutBasicSuite_ = without; }
     void setWithoutDepth(bool without) { withoutDepth_ = without; }
     void setWithoutColumnSteps(bool without) { withoutColumnSteps_ = without; }
+    // Hand the module no data word at all (a null `data` argument).
+    void setWithoutDataWord(bool without) { withoutDataWord_ = without; }
 
     // Serves advanceState, abort and progress for the operation begun last.
     TileServer& server() { return *server_; }
@@ -102,6 +106,7 @@ class HostSession {
     bool withoutBasicSuite_ = false;
     bool withoutDepth_ = false;
     bool withoutColumnSteps_ = false;
+    bool withoutDataWord_ = false;
     PIDescriptorParameters scripting_{};
     bool withoutScripting_ = false;
     Str255 errorString_{};
