@@ -6,11 +6,12 @@
 #
 # Usage:
 #   scripts/batch-parallel.sh -o OUTPUT_DIR [-j JOBS] [--sshloginfile FILE]
-#                             [--filterhost PATH] [FILE...] [-- RUN OPTIONS...]
+#                             [--filterhost PATH] [-0] [FILE...] [-- RUN OPTIONS...]
 # Without FILE arguments the file names are read from standard input, one per
-# line. Each FILE is written to OUTPUT_DIR under its own name. RUN OPTIONS
-# (for example `--play action.json` or `--set detI=10`) are passed to every
-# run.
+# line, or with -0 separated by NUL bytes (`find ... -print0`), which lets a
+# name hold a newline. Each FILE is written to OUTPUT_DIR under its own name.
+# RUN OPTIONS (for example `--play action.json` or `--set detI=10`) are passed
+# to every run.
 #
 # Across machines, --sshloginfile takes GNU parallel's own list of ssh logins
 # ("4/user@host" for four jobs there; ":" for this machine). The input and
@@ -27,11 +28,12 @@ filterhost="$here/build/release/bin/filterhost"
 output=""
 jobs=""
 sshloginfile=""
+null_separated=false
 files=()
 run_options=()
 
 usage() {
-  sed -n '6,13p' "$0" | sed 's/^# \{0,1\}//' >&2
+  sed -n '6,14p' "$0" | sed 's/^# \{0,1\}//' >&2
   exit 2
 }
 
@@ -41,6 +43,7 @@ while [ $# -gt 0 ]; do
     -j) [ $# -ge 2 ] || usage; jobs="$2"; shift 2 ;;
     --sshloginfile) [ $# -ge 2 ] || usage; sshloginfile="$2"; shift 2 ;;
     --filterhost) [ $# -ge 2 ] || usage; filterhost="$2"; shift 2 ;;
+    -0|--null) null_separated=true; shift ;;
     --) shift; run_options=("$@"); break ;;
     -h|--help) usage ;;
     -*) echo "batch-parallel: unknown option $1" >&2; usage ;;
@@ -54,14 +57,25 @@ mkdir -p "$output" || exit 2
 output="$(cd "$output" && pwd)"
 
 if [ ${#files[@]} -eq 0 ]; then
-  mapfile -t files
+  if $null_separated; then
+    mapfile -t -d '' files
+  else
+    mapfile -t files
+  fi
 fi
 if [ ${#files[@]} -eq 0 ]; then
   echo "batch-parallel: no files given" >&2
   exit 2
 fi
 
-options=(--will-cite --line-buffer --halt never)
+# A name that starts with '-' would read as an option of filterhost's.
+for i in "${!files[@]}"; do
+  case "${files[$i]}" in -*) files[$i]="./${files[$i]}" ;; esac
+done
+
+# The names go to parallel NUL-separated, so that a newline in one is part of
+# that name and never starts another.
+options=(--will-cite --line-buffer --halt never --null)
 [ -n "$jobs" ] && options+=(--jobs "$jobs")
 [ -n "$sshloginfile" ] && options+=(--sshloginfile "$sshloginfile")
 
@@ -71,7 +85,7 @@ command_line="$(printf '%q' "$filterhost") run {} -o $(printf '%q' "$output")/{/
 for option in "${run_options[@]+"${run_options[@]}"}"; do
   command_line+=" $(printf '%q' "$option")"
 done
-printf '%s\n' "${files[@]}" | parallel "${options[@]}" --tagstring '{/}:' "$command_line" 2>&1
+printf '%s\0' "${files[@]}" | parallel "${options[@]}" --tagstring '{/}:' "$command_line" 2>&1
 failed=$?
 
 total=${#files[@]}

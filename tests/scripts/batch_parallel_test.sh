@@ -41,4 +41,28 @@ ls "$work"/in/*.tif | "$source_dir/scripts/batch-parallel.sh" -o "$work/out2" -j
 cat "$work/log2"
 [ "$status" -eq 0 ] || fail "status $status without failures"
 grep -q "3 of 3 files filtered" "$work/log2" || fail "no summary"
+
+# Names that hold a newline or start with '-': each is its own file, and no
+# other file is filtered in its place.
+mkdir "$work/odd"
+cp "$work/in/grey.tif" "$work/odd/$(printf 'x\ngrey.tif')"
+cp "$work/in/grey.tif" "$work/odd/-grey.tif"
+cd "$work/odd"
+status=0
+printf '%s\0' * | "$source_dir/scripts/batch-parallel.sh" -0 -o "$work/out3" \
+  --filterhost "$filterhost" > "$work/log3" 2>&1 || status=$?
+cat "$work/log3"
+[ "$status" -eq 0 ] || fail "status $status for names with a newline or a leading '-'"
+grep -q "2 of 2 files filtered" "$work/log3" || fail "no summary for the odd names"
+[ -f "$work/out3/$(printf 'x\ngrey.tif')" ] || fail "no output for the name with a newline"
+[ -f "$work/out3/-grey.tif" ] || fail "no output for the name with a leading '-'"
+count() { find "$1" -mindepth 1 -printf . | wc -c; }
+[ "$(count "$work/out3")" -eq 2 ] || fail "other files written: $(ls -A "$work/out3")"
+cd "$work"
+status=0
+"$source_dir/scripts/batch-parallel.sh" -o "$work/out4" --filterhost "$filterhost" \
+  "$work/odd/x"* > "$work/log4" 2>&1 || status=$?
+cat "$work/log4"
+[ "$status" -eq 0 ] || fail "status $status for a name with a newline as an argument"
+[ "$(count "$work/out4")" -eq 1 ] || fail "files written: $(ls -A "$work/out4")"
 echo "batch-parallel: all checks passed"
