@@ -14,7 +14,10 @@ namespace nelvo::util {
 class SafeWrite {
   public:
     // Creates the temporary file beside `target`, mode 0666 less the umask. Its
-    // name is hidden and short enough for any target name the folder accepts.
+    // name is hidden and short enough for any target name the folder accepts,
+    // and names the machine and the process that made it: on POSIX systems the
+    // first SafeWrite of a process in a folder removes the temporary files
+    // there of this machine's processes that have ended.
     // Throws std::system_error when no file can be created there.
     explicit SafeWrite(std::filesystem::path target);
     // Removes the temporary file unless it was committed.

@@ -3,14 +3,21 @@
 #include "util/TemporaryFileSlots.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -39,6 +46,65 @@ std::size_t nameLimit(const std::filesystem::path& folder) {
 
 TemporaryFileSlots<char, PATH_MAX> gSlots;
 
+// The machine's part of a temporary file's name. A folder on a shared file
+// system holds the temporary files of other machines' processes too, whose
+// process ids mean nothing here.
+const std::string& machineTag() {
+    static const std::string tag = [] {
+        std::array<char, 256> host{};
+        if (::gethostname(host.data(), host.size() - 1) != 0) host[0] = 0;
+        uint32_t hash = 0x811c9dc5u;
+        for (const char* c = host.data(); *c != 0; ++c)
+            hash = (hash ^ static_cast<unsigned char>(*c)) * 0x01000193u;
+        std::array<char, 9> text{};
+        std::snprintf(text.data(), text.size(), "%08x", hash);
+        return std::string(text.data());
+    }();
+    return tag;
+}
+
+// The process id in a temporary file name of this machine's
+// (".NAME.TAG-PID-COUNTER.tmp"), or 0 for any other name.
+pid_t ownerOf(const std::string& name) {
+    constexpr std::string_view kEnd = ".tmp";
+    if (name.size() < kEnd.size() || name.front() != '.' ||
+        name.compare(name.size() - kEnd.size(), kEnd.size(), kEnd) != 0)
+        return 0;
+    const std::string stem = name.substr(0, name.size() - kEnd.size());
+    const std::size_t counterAt = stem.rfind('-');
+    if (counterAt == std::string::npos || counterAt == 0) return 0;
+    const std::size_t pidAt = stem.rfind('-', counterAt - 1);
+    if (pidAt == std::string::npos) return 0;
+    const std::string tag = "." + machineTag();
+    if (pidAt < tag.size() || stem.compare(pidAt - tag.size(), tag.size(), tag) != 0) return 0;
+    const std::string digits = stem.substr(pidAt + 1, counterAt - pidAt - 1);
+    if (digits.empty() || digits.size() > 9 ||
+        digits.find_first_not_of("0123456789") != std::string::npos)
+        return 0;
+    return static_cast<pid_t>(std::stol(digits));
+}
+
+// Removes the temporary files that processes of this machine left in
+// `folder` when they were killed before they could (SIGKILL, the OOM killer).
+// A folder is swept once per process: a batch writing thousands of files
+// into one folder reads it once.
+void removeStaleTemporaries(const std::filesystem::path& folder) {
+    static std::mutex lock;
+    static std::set<std::string> swept;
+    {
+        const std::scoped_lock guard(lock);
+        if (!swept.insert(folder.lexically_normal().string()).second) return;
+    }
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        const pid_t owner = ownerOf(entry->path().filename().string());
+        if (owner <= 0 || owner == ::getpid()) continue;
+        if (::kill(owner, 0) == 0 || errno != ESRCH) continue;  // alive, or not ours to tell
+        ::unlink(entry->path().c_str());
+    }
+}
+
 }  // namespace
 
 void removeTemporaryFilesNow() noexcept {
@@ -48,6 +114,7 @@ void removeTemporaryFilesNow() noexcept {
 SafeWrite::SafeWrite(std::filesystem::path target) : target_(std::move(target)) {
     static std::atomic<unsigned> counter{0};
     const std::filesystem::path folder = folderOf(target_);
+    removeStaleTemporaries(folder);
     int error = 0;
     const std::string base = target_.filename().string();
     const std::size_t limit = nameLimit(folder);
@@ -55,6 +122,8 @@ SafeWrite::SafeWrite(std::filesystem::path target) : target_(std::move(target)) 
         // A hidden name that no reader of the folder takes for a finished file,
         // the target's name shortened as far as the suffix needs.
         std::string suffix(".");
+        suffix += machineTag();
+        suffix += '-';
         suffix += std::to_string(::getpid());
         suffix += '-';
         suffix += std::to_string(counter.fetch_add(1));

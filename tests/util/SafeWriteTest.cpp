@@ -7,6 +7,12 @@
 #include <fstream>
 #include <sstream>
 #include <system_error>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include "support/TempDir.h"
 
@@ -71,5 +77,46 @@ TEST(SafeWrite, AnyNameTheFolderTakesWorksAndSignalCleanupFindsTheTemporary) {
     EXPECT_EQ(contents(target), "long");
     EXPECT_EQ(entries(folder.path()), 1u);
 }
+
+#ifndef _WIN32
+// A run killed outright (SIGKILL, the OOM killer) leaves its hidden temporary
+// file; the next write into that folder removes it, and only such files.
+TEST(SafeWrite, TemporariesOfEndedProcessesOfThisMachineAreRemoved) {
+    TempDir probe;
+    std::string tag;
+    {
+        nelvo::util::SafeWrite file(probe / "x");
+        const std::string name = file.temporaryPath().filename().string();  // .x.TAG-PID-N.tmp
+        ASSERT_EQ(name.rfind(".x.", 0), 0u) << name;
+        tag = name.substr(3, name.find('-') - 3);
+    }
+    const pid_t ended = ::fork();
+    if (ended == 0) ::_exit(0);
+    ASSERT_GT(ended, 0);
+    ::waitpid(ended, nullptr, 0);
+    const std::string otherMachine = tag == "0badc0de" ? "0badc0df" : "0badc0de";
+
+    TempDir folder;
+    const auto name = [&](const char* base, const std::string& machine, pid_t pid) {
+        return std::string(".") + base + "." + machine + "-" + std::to_string(pid) + "-3.tmp";
+    };
+    const std::string stale = name("scan.tif", tag, ended);
+    const std::vector<std::string> kept = {
+        name("running.tif", tag, ::getppid()),
+        name("mine.tif", tag, ::getpid()),
+        name("elsewhere.tif", otherMachine, ended),
+        "." + std::to_string(ended) + "-3.tmp",
+        "scan.tif",
+    };
+    for (const std::string& file : kept) std::ofstream(folder / file) << "x";
+    std::ofstream(folder / stale) << "partial";
+
+    nelvo::util::writeFileSafely(folder / "out.tif", "new");
+    EXPECT_FALSE(std::filesystem::exists(folder / stale));
+    for (const std::string& file : kept)
+        EXPECT_TRUE(std::filesystem::exists(folder / file)) << file;
+    EXPECT_EQ(contents(folder / "out.tif"), "new");
+}
+#endif
 
 }  // namespace

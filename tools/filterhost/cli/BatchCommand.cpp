@@ -223,6 +223,14 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
         out.flush();
     }
     terminal.clearBar();
+    if (manifest) {
+        try {
+            manifest->compact();
+        } catch (const std::exception& e) {
+            // Every line is in the manifest already; only the repeats stay.
+            err << "filterhost: " << e.what() << "\n";
+        }
+    }
     const bool stopped = notReached > 0 || terminal.stopRequested() ||
                          (options.run.stopRequested && options.run.stopRequested());
     printSummary(tally, out);

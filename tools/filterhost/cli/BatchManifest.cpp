@@ -2,10 +2,13 @@
 #include "cli/BatchManifest.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
+#include <system_error>
 
 #include "HostError.h"
 #include "util/SafeWrite.h"
@@ -56,11 +59,19 @@ std::string Digest::hex() const {
 }
 
 BatchManifest::BatchManifest(fs::path outputFolder) : folder_(std::move(outputFolder)) {
-    std::ifstream in(folder_ / kFileName);
+    std::ifstream in(folder_ / kFileName, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::istringstream lines(text);
     std::string line;
-    if (!std::getline(in, line) || line != kHeader) return;
-    // One output a line: settings digest, input digest, path in the folder.
-    while (std::getline(in, line)) {
+    if (!std::getline(lines, line) || line != kHeader) return;
+    // One output a line: settings digest, input digest, path in the folder. A
+    // later line for the same path replaces an earlier one. A last line without
+    // its end was cut off by a crash while it was appended: it is not taken,
+    // and the next record writes the file anew rather than append to it.
+    std::size_t lineEnd = line.size() + 1;
+    while (std::getline(lines, line)) {
+        lineEnd += line.size() + 1;
+        if (lineEnd > text.size()) return;
         std::istringstream fields(line);
         OutputSource source;
         if (!(fields >> source.settings >> source.input)) return;
@@ -69,7 +80,9 @@ BatchManifest::BatchManifest(fs::path outputFolder) : folder_(std::move(outputFo
         std::getline(fields, name);
         if (name.empty()) return;
         entries_[name] = source;
+        ++lines_;
     }
+    appendable_ = true;
 }
 
 std::string BatchManifest::keyOf(const fs::path& output) const {
@@ -89,12 +102,34 @@ void BatchManifest::record(const fs::path& output, const OutputSource& source) {
     // is made again next time.
     if (key.find('\n') != std::string::npos || key.find('\r') != std::string::npos) return;
     entries_[key] = source;
+    if (!appendable_) {
+        rewrite();
+        return;
+    }
+    // One line appended per output: a batch of many files writes each line
+    // once, not the whole manifest again after every file.
+    std::ofstream out(folder_ / kFileName, std::ios::binary | std::ios::app);
+    out << source.settings << ' ' << source.input << ' ' << key << '\n';
+    out.flush();
+    if (!out)
+        throw std::system_error(errno, std::generic_category(),
+                                "cannot write " + (folder_ / kFileName).string());
+    ++lines_;
+}
+
+void BatchManifest::compact() {
+    if (lines_ > entries_.size()) rewrite();
+}
+
+void BatchManifest::rewrite() {
     std::string text = std::string(kHeader) + "\n";
     for (const auto& [name, made] : entries_)
         text += made.settings + " " + made.input + " " + name + "\n";
     nelvo::util::SafeWrite file(folder_ / kFileName);
     file.write(text);
     file.commit();
+    lines_ = entries_.size();
+    appendable_ = true;
 }
 
 }  // namespace filterhost

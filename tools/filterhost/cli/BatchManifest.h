@@ -45,15 +45,23 @@ class BatchManifest {
     // `output` (inside the output folder) exists and was made from `source`.
     bool upToDate(const std::filesystem::path& output, const OutputSource& source) const;
 
-    // Notes that `output` was just written from `source`, and rewrites the
-    // manifest through a temporary file. Throws std::system_error.
+    // Notes that `output` was just written from `source`: one line appended to
+    // the manifest, or the whole manifest written anew through a temporary
+    // file when it is missing or damaged. Throws std::system_error.
     void record(const std::filesystem::path& output, const OutputSource& source);
+
+    // Writes the manifest anew without the lines later ones replaced. Throws
+    // std::system_error; the manifest is still whole then.
+    void compact();
 
   private:
     std::string keyOf(const std::filesystem::path& output) const;
+    void rewrite();
 
     std::filesystem::path folder_;
     std::map<std::string, OutputSource> entries_;
+    std::size_t lines_ = 0;    // entry lines in the file, replaced ones included
+    bool appendable_ = false;  // the file is whole and ends with a line's end
 };
 
 }  // namespace filterhost
