@@ -19,6 +19,16 @@
     (gimp-file-save RUN-NONINTERACTIVE image drawable out out)
     (gimp-image-delete image)))
 
+; The same on a layer group holding the picture's layer.
+(define (nelvo-refused-group in mode params)
+  (let* ((image (car (gimp-file-load RUN-NONINTERACTIVE in in)))
+         (layer (car (gimp-image-get-active-drawable image)))
+         (group (car (gimp-layer-group-new image))))
+    (gimp-image-insert-layer image group 0 -1)
+    (gimp-image-reorder-item image layer group 0)
+    (catch #f (apply plug-in-nelvo (append (list mode image group) params)))
+    (gimp-image-delete image)))
+
 ; A call that must fail: the message reaches GIMP's console; nothing is saved.
 (define (nelvo-refused in mode params)
   (let* ((image (car (gimp-file-load RUN-NONINTERACTIVE in in)))

@@ -10,7 +10,10 @@
 #    with last values uses;
 #  - a linear-light 16-bit picture: samples the filter left alone stay exact;
 #  - every golden case again in a second session whose host hands out small
-#    tiles (NELVO_GIMP_TILE), which must not change the result.
+#    tiles (NELVO_GIMP_TILE), which must not change the result, with a damaged
+#    registry of last settings, which is named in GIMP's console;
+#  - a layer group, and the dialog asked for without a display: refused with
+#    a message each, nothing changed.
 # Usage: run-cases.sh PLUGIN_DIR COMPARE FILTERHOST GOLDEN_DIR WORK_DIR
 set -euo pipefail
 plugin_dir="$1" compare="$2" filterhost="$3" golden="$4" work="$5"
@@ -72,6 +75,8 @@ batch+=" (gimp-image-convert-indexed image CONVERT-DITHER-NONE CONVERT-PALETTE-G
 batch+=" (gimp-file-save RUN-NONINTERACTIVE image (car (gimp-image-get-active-drawable image)) \"$work/indexed.png\" \"x\")"
 batch+=" (gimp-image-delete image))"
 batch+=" (nelvo-refused \"$work/indexed.png\" RUN-NONINTERACTIVE '(8 8 20 10 10 0 1 0 0 1.0))"
+batch+=" (nelvo-refused-group \"$golden/rgb8-dark-specks/input.tif\" RUN-NONINTERACTIVE '(8 8 20 10 10 0 1 0 0 1.0))"
+batch+=" (nelvo-refused \"$golden/rgb8-dark-specks/input.tif\" RUN-INTERACTIVE '(8 8 20 10 10 0 1 0 0 1.0))"
 
 # Linear light at 16 bits: filtered in the perceptual encoding, but only the
 # samples the filter changed are converted back, so the others stay exact.
@@ -98,9 +103,14 @@ batch+=" (nelvo-case \"$golden/rgb8-dark-specks/input.tif\" \"$work/out/explicit
 batch+=" (nelvo-case \"$golden/rgb8-dark-specks/input.tif\" \"$work/out/last.tif\" \"\" RUN-WITH-LAST-VALS '(0 0 0 0 0 0 0 0 0 0.0))"
 batch+=" (gimp-quit 0)"
 
+# No display: a call that asks for the dialog must say so, not wait for a window.
 log="$work/gimp.log"
-gimp-console -i -b "$batch" > "$log" 2>&1 || { cat "$log"; exit 1; }
-NELVO_GIMP_TILE=16x12 gimp-console -i -b "$tiled" >> "$log" 2>&1 || { cat "$log"; exit 1; }
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM gimp-console -i -b "$batch" > "$log" 2>&1 ||
+  { cat "$log"; exit 1; }
+echo '{"version": 1, "entries": {' > "$work/config/filterhost/registry.json"
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM NELVO_GIMP_TILE=16x12 \
+  gimp-console -i -b "$tiled" > "$work/tiled.log" 2>&1 || { cat "$work/tiled.log"; exit 1; }
+cat "$work/tiled.log" >> "$log"
 
 failed=0
 for name in "${cases[@]}"; do
@@ -154,9 +164,12 @@ if changed == 0:
     print("alpha: the filter changed nothing"); sys.exit(1)
 PY
 
-if ! grep -q "indexed images are not supported" "$log"; then
-  echo "indexed: no refusal in GIMP's output"; failed=1
-fi
+for refusal in "indexed images are not supported" "a layer group cannot be filtered" \
+               "no display is available for the editing dialog"; do
+  grep -q "$refusal" "$log" || { echo "no refusal in GIMP's output: $refusal"; failed=1; }
+done
+grep -q "damaged descriptor registry ignored" "$work/tiled.log" ||
+  { echo "damaged registry: not named in GIMP's output"; failed=1; }
 "$compare" "$work/default.tif" "$work/out/explicit.tif" > /dev/null || { echo "explicit: differs from the given settings"; failed=1; }
 "$compare" "$work/strong.tif" "$work/out/last.tif" > /dev/null || { echo "last values: differ from the confirmed settings"; failed=1; }
 if "$compare" "$work/strong.tif" "$work/out/explicit.tif" > /dev/null 2>&1; then

@@ -238,6 +238,7 @@ void writeDrawable(const DrawableDocument& source) {
     const std::size_t ownSample = ownPixel / perPixel;
     const Babl* fish = converted ? babl_fish(read, own) : nullptr;
     GeglBuffer* shadow = gimp_drawable_get_shadow_buffer(source.drawable);
+    if (shadow == nullptr) throw std::runtime_error("GIMP gave no buffer for the result");
     GeglBuffer* kept = converted ? gimp_drawable_get_buffer(source.drawable) : nullptr;
     const auto width = static_cast<std::size_t>(r.right - r.left);
     std::vector<uint8_t> strip, native, ownRows;
@@ -278,7 +279,8 @@ void writeDrawable(const DrawableDocument& source) {
     }
     if (kept != nullptr) g_object_unref(kept);
     g_object_unref(shadow);
-    gimp_drawable_merge_shadow(source.drawable, TRUE);
+    if (!gimp_drawable_merge_shadow(source.drawable, TRUE))
+        throw std::runtime_error("GIMP did not take the result into the drawable");
     gimp_drawable_update(source.drawable, r.left, r.top, r.right - r.left, r.bottom - r.top);
 }
 

@@ -165,9 +165,23 @@ struct Call {
     int16_t playInfo = plugInDialogSilent;
 };
 
+// Qt shows the module's dialog on X11 or Wayland; without either the module
+// could only fail.
+bool haveDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0') return true;
+    }
+    return false;
+}
+
 Call callFor(GimpRunMode mode, const PluginModule& module, gint count, const GimpParam* params) {
     Call call;
     if (mode == GIMP_RUN_INTERACTIVE) {
+        if (!haveDisplay())
+            throw std::runtime_error(
+                "no display is available for the editing dialog (DISPLAY or WAYLAND_DISPLAY is "
+                "not set); run the filter non-interactively or with the last values");
         call.playInfo = plugInDialogDisplay;
         return call;
     }
@@ -191,6 +205,8 @@ GimpPDBStatusType runFilter(GimpRunMode mode, gint count, const GimpParam* param
     const gint32 drawable = params[2].data.d_drawable;
     PhaseTimes times;
     times.mark("start");
+    if (gimp_item_is_group(drawable))
+        throw std::runtime_error("a layer group cannot be filtered; choose one of its layers");
     const auto module = PluginModule::load(modulePath());
     const Call call = callFor(mode, *module, count, params);
     times.mark("module");
@@ -220,14 +236,26 @@ GimpPDBStatusType runFilter(GimpRunMode mode, gint count, const GimpParam* param
     };
     const int16_t result = session.run(document);
     times.mark("filter");
+    // What filterhost prints as warnings (a damaged registry set aside, say)
+    // goes to GIMP's message console here.
+    for (const std::string& warning : services.scripting().warnings())
+        gimp_message(("Nelvo: " + warning).c_str());
+    for (const std::string& problem : services.problems())
+        gimp_message(("Nelvo: the filter module: " + problem).c_str());
     if (result == userCanceledErr) return GIMP_PDB_CANCEL;
     if (result != noErr) {
         message =
             std::string("Nelvo: ") + describeResult(result) + " (" + std::to_string(result) + ")";
         return GIMP_PDB_EXECUTION_ERROR;
     }
-    gimp_image_undo_group_start(image);
-    gimp::writeDrawable(source);
+    if (!gimp_image_undo_group_start(image))
+        throw std::runtime_error("GIMP refused to begin an undo step for the result");
+    try {
+        gimp::writeDrawable(source);
+    } catch (...) {
+        gimp_image_undo_group_end(image);
+        throw;
+    }
     gimp_image_undo_group_end(image);
     times.mark("write");
     times.report();
