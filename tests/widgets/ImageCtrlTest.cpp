@@ -79,14 +79,15 @@ TEST(ImageCtrl, RendersThroughTheHostInTilesOfAtMost512) {
     EXPECT_EQ(ctrl.rowBytes, 1800);
     ctrl.loadSource(ctrl.sourcePixels.data());
     ctrl.showImage(ctrl.sourcePixels.data());
+    // Each tile is a map of its own, from (0, 0) to the tile's size.
     ASSERT_EQ(log.rects.size(), 4u);
-    EXPECT_EQ(log.rects[0].top, 5);
-    EXPECT_EQ(log.rects[0].left, 9);
-    EXPECT_EQ(log.rects[0].bottom, 5 + 512);
-    EXPECT_EQ(log.rects[0].right, 9 + 512);
-    EXPECT_EQ(log.rects[1].left, 9 + 512);
-    EXPECT_EQ(log.rects[1].right, 9 + 600);
-    EXPECT_EQ(log.rects[3].bottom, 5 + 700);
+    const VRect expected[] = {{0, 0, 512, 512}, {0, 0, 512, 88}, {0, 0, 188, 512}, {0, 0, 188, 88}};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(log.rects[i].top, expected[i].top) << i;
+        EXPECT_EQ(log.rects[i].left, expected[i].left) << i;
+        EXPECT_EQ(log.rects[i].bottom, expected[i].bottom) << i;
+        EXPECT_EQ(log.rects[i].right, expected[i].right) << i;
+    }
     for (auto [x, y] : {std::pair{0, 0}, {599, 10}, {550, 699}, {100, 600}})
         EXPECT_EQ(surfacePixel(ctrl, x, y), qRgb(x % 256, y % 256, 7) & 0xFFFFFFu) << x << "," << y;
     gLog = nullptr;

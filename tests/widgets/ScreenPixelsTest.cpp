@@ -138,10 +138,16 @@ TEST(ScreenPixels, MalformedArgumentsAreRefused) {
     EXPECT_EQ(target.pixels[0], 0xDEADBEEFu);
 }
 
-// A host routine that refuses every tile with its left edge at column 2: those tiles are
-// drawn by our own conversion, the others by the host (which paints them all white).
-OSErr refusingHost(const PSPixelMap*, const VRect* source, int32, int32, void* context) {
-    if (source->left == 12) return paramErr;  // the map's bounds start at column 10
+// A host routine that refuses every tile whose first pixel is 200 (columns 2-3 of the
+// copy): those tiles are drawn by our own conversion, the others by the host (which
+// paints them all white). Each tile comes as a map of its own from (0, 0), so that a host
+// that draws from the map's first row whatever the rectangle says draws it right.
+OSErr refusingHost(const PSPixelMap* map, const VRect* source, int32, int32, void* context) {
+    EXPECT_EQ(source->top, 0);
+    EXPECT_EQ(source->left, 0);
+    EXPECT_EQ(map->bounds.bottom, source->bottom);
+    EXPECT_EQ(map->bounds.right, source->right);
+    if (*static_cast<const std::uint8_t*>(map->baseAddr) == 200) return paramErr;
     const auto* target = static_cast<const PlatformDrawContext*>(context);
     for (int y = 0; y < target->height; ++y)
         for (int x = 0; x < target->width; ++x)
@@ -153,6 +159,7 @@ TEST(ScreenPixels, HostRendersTheAreaInTilesFallingBackWhereItRefuses) {
     // A 4 x 3 grey copy of a filter rectangle at (10, 20), rendered in 2 x 2 tiles from
     // column 0 and row 1 on.
     std::vector<std::uint8_t> grey(12, 77);
+    for (std::size_t row = 0; row < 3; ++row) grey[row * 4 + 2] = grey[row * 4 + 3] = 200;
     BigDocumentStruct big{};
     big.filterRect32 = {20, 10, 23, 14};  // top, left, bottom, right
     FilterRecord record{};
@@ -164,8 +171,8 @@ TEST(ScreenPixels, HostRendersTheAreaInTilesFallingBackWhereItRefuses) {
                       reinterpret_cast<std::uint8_t*>(surface.data()), 16, 2, 2);
     const std::vector<std::uint32_t> expected{
         0,          0,          0,          0,           // row 0 is outside the area
-        0xFFFFFFFF, 0xFFFFFFFF, 0xFF4D4D4D, 0xFF4D4D4D,  // the host refused columns 2-3
-        0xFFFFFFFF, 0xFFFFFFFF, 0xFF4D4D4D, 0xFF4D4D4D};
+        0xFFFFFFFF, 0xFFFFFFFF, 0xFFC8C8C8, 0xFFC8C8C8,  // the host refused columns 2-3
+        0xFFFFFFFF, 0xFFFFFFFF, 0xFFC8C8C8, 0xFFC8C8C8};
     EXPECT_EQ(surface, expected);
 }
 

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include "host/RecordRects.h"
 #include "ui/shared/SampleConversion.h"
 
 namespace nelvo {
@@ -199,38 +198,43 @@ OSErr drawPixelMap(const PSPixelMap* map, const VRect* srcRect, int32 dstRow, in
     return noErr;
 }
 
-void renderThroughHost(const FilterRecord& record, const DisplayCopy& copy, int32 left, int32 top,
+bool renderThroughHost(const FilterRecord& record, const DisplayCopy& copy, int32 left, int32 top,
                        int32 right, int32 bottom, std::uint8_t* surface, int32 surfaceRowBytes,
-                       int32 tileWidth, int32 tileHeight) {
-    if (tileWidth <= 0 || tileHeight <= 0) return;
-    const VRect inRect = nelvo::inRectOf(record);
-    PSPixelMap map{};
-    map.version = 1;
-    map.imageMode = displayModeFor(record.imageMode);
-    map.rowBytes = copy.rowBytes;
-    map.colBytes = copy.colBytes;
-    map.planeBytes = 1;
-    map.baseAddr = const_cast<std::uint8_t*>(copy.pixels);
-    // The host describes the pixels by inRect32; before any request it is empty, and the
-    // copies always cover the filter rectangle.
-    const bool inRectCovers =
-        inRect.right - inRect.left == copy.width && inRect.bottom - inRect.top == copy.height;
-    map.bounds = inRectCovers ? inRect : nelvo::filterRectOf(record);
-    // Each tile is a window onto the surface, so the tiles need no copying afterwards.
+                       int32 tileWidth, int32 tileHeight, void* deviceContext) {
+    if (tileWidth <= 0 || tileHeight <= 0) return false;
+    bool hostDrew = false;
     for (int32 y = top; y < bottom; y += tileHeight) {
         for (int32 x = left; x < right; x += tileWidth) {
-            const VRect source{map.bounds.top + y, map.bounds.left + x,
-                               map.bounds.top + std::min(bottom, y + tileHeight),
-                               map.bounds.left + std::min(right, x + tileWidth)};
+            const int32 width = std::min(right, x + tileWidth) - x;
+            const int32 height = std::min(bottom, y + tileHeight) - y;
+            PSPixelMap map{};
+            map.version = 1;
+            map.bounds = VRect{0, 0, height, width};
+            map.imageMode = displayModeFor(record.imageMode);
+            map.rowBytes = copy.rowBytes;
+            map.colBytes = copy.colBytes;
+            map.planeBytes = 1;
+            map.baseAddr = const_cast<std::uint8_t*>(copy.pixels) +
+                           static_cast<std::ptrdiff_t>(y) * copy.rowBytes +
+                           static_cast<std::ptrdiff_t>(x) * copy.colBytes;
+            const VRect source = map.bounds;
+            // Each tile is a window onto the surface, so the tiles need no copying afterwards.
             PlatformDrawContext tile{
                 kPlatformDrawContextVersion,
                 surface + static_cast<std::ptrdiff_t>(y) * surfaceRowBytes + std::ptrdiff_t{4} * x,
-                surfaceRowBytes, source.right - source.left, source.bottom - source.top};
-            if (record.displayPixels == nullptr ||
-                record.displayPixels(&map, &source, 0, 0, &tile) != noErr)
+                surfaceRowBytes, width, height};
+            const bool drawn = record.displayPixels != nullptr &&
+                               (deviceContext != nullptr
+                                    ? record.displayPixels(&map, &source, y, x, deviceContext)
+                                    : record.displayPixels(&map, &source, 0, 0, &tile)) == noErr;
+            if (drawn) {
+                hostDrew = true;
+            } else {
                 drawPixelMap(&map, &source, 0, 0, &tile);
+            }
         }
     }
+    return hostDrew;
 }
 
 }  // namespace nelvo

@@ -30,8 +30,17 @@ struct DisplayCopy {
 // (rows of `surfaceRowBytes`, the copy's pixel (0, 0) at its start) through the host's
 // displayPixels, in tiles of at most tileWidth x tileHeight; a tile the host cannot draw
 // (or every tile, without a host routine) is drawn by drawPixelMap.
-void renderThroughHost(const FilterRecord& record, const DisplayCopy& copy, int32 left, int32 top,
+//
+// Each tile goes to the host as a pixel map of its own, whose first pixel is the tile's
+// and whose bounds are the tile's size from (0, 0): hosts that draw from the map's first
+// row whatever the source rectangle says draw it right too. Where the platform's
+// displayPixels draws into a device context (Windows: an HDC), `deviceContext` is one
+// that holds the surface, and each tile goes to its place in it; elsewhere (nullptr)
+// each tile's part of the surface is handed as a PlatformDrawContext. Returns whether
+// the host drew any tile (through a device context the caller then lets the drawing
+// finish before it reads the surface).
+bool renderThroughHost(const FilterRecord& record, const DisplayCopy& copy, int32 left, int32 top,
                        int32 right, int32 bottom, std::uint8_t* surface, int32 surfaceRowBytes,
-                       int32 tileWidth, int32 tileHeight);
+                       int32 tileWidth, int32 tileHeight, void* deviceContext = nullptr);
 
 }  // namespace nelvo

@@ -155,10 +155,19 @@ bool PreviewWindow::ensureSurface() {
 
 void PreviewWindow::renderArea(const std::uint8_t* pixels, const IntRect& area) {
     if (record == nullptr) return;
-    renderThroughHost(*record, {pixels, rowBytes, colBytes, imageWidth, imageHeight}, area.left,
-                      area.top, area.right, area.bottom,
-                      reinterpret_cast<std::uint8_t*>(surface_.bits), imageWidth * 4, kMaxTile,
-                      kMaxTile);
+    // The host's displayPixels draws into a device context: one that holds the surface.
+    HDC context = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = context != nullptr ? SelectObject(context, surface_.bitmap) : nullptr;
+    const bool hostDrew = renderThroughHost(
+        *record, {pixels, rowBytes, colBytes, imageWidth, imageHeight}, area.left, area.top,
+        area.right, area.bottom, reinterpret_cast<std::uint8_t*>(surface_.bits), imageWidth * 4,
+        kMaxTile, kMaxTile, context);
+    if (context != nullptr) {
+        SelectObject(context, old);
+        DeleteDC(context);
+    }
+    // GDI may still hold some of the host's drawing back; the surface is read next.
+    if (hostDrew) GdiFlush();
 }
 
 namespace {
