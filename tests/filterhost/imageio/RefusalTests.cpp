@@ -116,6 +116,52 @@ Bytes jpegSized(Bytes b, uint16_t width, uint16_t height) {
     return b;
 }
 
+// A bilevel or grey TIFF of one strip holding `data` as its stored bytes,
+// written with libtiff as they are.
+Bytes rawStripTiff(const TempDir& dir, uint32_t width, uint32_t height, uint16_t bits,
+                   uint16_t compression, const Bytes& data) {
+    const fs::path path = dir / "raw.tif";
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    EXPECT_NE(tif, nullptr);
+    if (tif == nullptr) return {};
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bits);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t{1});
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC,
+                 bits == 1 ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, height);
+    Bytes copy = data;
+    EXPECT_EQ(TIFFWriteRawStrip(tif, 0, copy.data(), static_cast<tmsize_t>(copy.size())),
+              static_cast<tmsize_t>(copy.size()));
+    TIFFClose(tif);
+    return readBytes(path);
+}
+
+// A 32 × 32 JPEG-compressed grey TIFF with an end-of-image marker written over
+// the middle of its strip's entropy-coded data.
+Bytes jpegTiffEndingInItsStrip(const TempDir& dir) {
+    TiffFileLayout layout;
+    layout.width = layout.height = layout.rowsPerStrip = 32;
+    layout.compression = COMPRESSION_JPEG;
+    Bytes samples(32 * 32);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<uint8_t>((i * 7919 + 13) % 251);
+    const fs::path path = dir / "jpeg.tif";
+    writeTiffFile(path, layout, samples);
+    TIFF* tif = TIFFOpen(path.c_str(), "r");
+    EXPECT_NE(tif, nullptr);
+    if (tif == nullptr) return {};
+    const auto offset = static_cast<std::size_t>(TIFFGetStrileOffset(tif, 0));
+    const auto count = static_cast<std::size_t>(TIFFGetStrileByteCount(tif, 0));
+    TIFFClose(tif);
+    Bytes b = readBytes(path);
+    b[offset + count / 2] = 0xff;
+    b[offset + count / 2 + 1] = 0xd9;
+    return b;
+}
+
 struct DamagedCase {
     const char* name;
     std::function<Bytes(const TempDir&)> file;
@@ -156,6 +202,17 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"TiffClaimsGigabytes",
                     [](const TempDir&) { return tinyTiff(65536, 65535, 0, 8); },
                     "far less image data than its header claims"},
+        // Strips that decode with success but that libtiff's codecs report
+        // as damaged: libjpeg fills the rest with grey, the fax decoder with white.
+        DamagedCase{"TiffJpegEndsInItsStrip",
+                    [](const TempDir& d) { return jpegTiffEndingInItsStrip(d); },
+                    "Corrupt JPEG data: premature end of data segment"},
+        DamagedCase{
+            "TiffFaxLineTooShort",
+            [](const TempDir& d) {
+                return rawStripTiff(d, 64, 16, 1, COMPRESSION_CCITTFAX4, {0x12, 0x34, 0x56, 0x78});
+            },
+            "damaged image data (Premature EOL"},
         DamagedCase{"PngClaimsGigabytes",
                     [](const TempDir& d) { return pngSized(validFile(d, "a.png"), 30000, 30000); },
                     "far less image data than its header claims"},

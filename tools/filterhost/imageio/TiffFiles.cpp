@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 #include "imageio/ImageFilesInternal.h"
 #include "imageio/TiffOpen.h"
@@ -22,29 +23,72 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// libtiff reports through callbacks with a user pointer; the first error is
-// kept as the cause, warnings are dropped.
-int onTiffError(TIFF*, void* user, const char*, const char* format, va_list arguments) {
-    auto* cause = static_cast<std::string*>(user);
-    if (cause->empty()) {
-        char text[512];
-        std::vsnprintf(text, sizeof text, format, arguments);
-        *cause = text;
-        std::replace(cause->begin(), cause->end(), '\n', ' ');
+// What libtiff reported on one file. The first error is kept as the cause of
+// a failure. While image data is decoded, an error or a warning that the
+// codec's data is damaged is kept as damage: libtiff's decoders report a
+// truncated or corrupt JPEG or fax stream that way and still return success,
+// with the rest of the strip filled with grey or white.
+struct TiffReports {
+    std::string opened;  // the file libtiff names, replaced in messages by
+    std::string shown;   // the file the user named
+    std::string cause;
+    bool decoding = false;
+    std::string damage;
+};
+
+std::string reportText(const TiffReports& reports, const char* format, va_list arguments) {
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, arguments);
+    std::string line = text;
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    if (!reports.opened.empty() && reports.opened != reports.shown) {
+        for (std::size_t at = line.find(reports.opened); at != std::string::npos;
+             at = line.find(reports.opened, at + reports.shown.size())) {
+            line.replace(at, reports.opened.size(), reports.shown);
+        }
     }
+    return line;
+}
+
+// The warnings of libtiff's codecs that say the data is damaged: libjpeg's
+// corrupt or truncated data (the JPEG reader refuses the same), libtiff's own
+// end of a strip's JPEG data, and the fax decoders' early ends and lines of
+// the wrong length. Other warnings (unknown tags, tile sides that are not
+// multiples of 16, an LZW strip without its end code) leave the pixels whole.
+bool warnsOfDamage(const char* module, const std::string& text) {
+    const std::string_view from = module != nullptr ? module : "";
+    if (from.starts_with("Fax3Decode") || from.starts_with("Fax4Decode")) return true;
+    for (const char* sign : {"Corrupt JPEG data", "Premature end of JPEG", "Invalid SOS parameters",
+                             "Inconsistent progression sequence"}) {
+        if (text.find(sign) != std::string::npos) return true;
+    }
+    return false;
+}
+
+int onTiffError(TIFF*, void* user, const char*, const char* format, va_list arguments) {
+    auto& reports = *static_cast<TiffReports*>(user);
+    const std::string text = reportText(reports, format, arguments);
+    if (reports.cause.empty()) reports.cause = text;
+    if (reports.decoding && reports.damage.empty()) reports.damage = text;
     return 1;
 }
 
-int onTiffWarning(TIFF*, void*, const char*, const char*, va_list) {
+int onTiffWarning(TIFF*, void* user, const char* module, const char* format, va_list arguments) {
+    auto& reports = *static_cast<TiffReports*>(user);
+    if (!reports.decoding || !reports.damage.empty()) return 1;
+    std::string text = reportText(reports, format, arguments);
+    if (warnsOfDamage(module, text)) reports.damage = std::move(text);
     return 1;
 }
 
 class TiffHandle {
   public:
     TiffHandle(const fs::path& file, const char* mode, const fs::path& shown) : shown_(shown) {
+        reports_.opened = file.string();
+        reports_.shown = shown.string();
         TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-        TIFFOpenOptionsSetErrorHandlerExtR(options, onTiffError, &cause_);
-        TIFFOpenOptionsSetWarningHandlerExtR(options, onTiffWarning, nullptr);
+        TIFFOpenOptionsSetErrorHandlerExtR(options, onTiffError, &reports_);
+        TIFFOpenOptionsSetWarningHandlerExtR(options, onTiffWarning, &reports_);
         tif_ = openTiff(file, mode, options);
         TIFFOpenOptionsFree(options);
         if (tif_ == nullptr) fail("not a readable TIFF file");
@@ -57,14 +101,34 @@ class TiffHandle {
 
     TIFF* get() const { return tif_; }
 
+    // Runs `calls` that decode image data and returns what they return; a
+    // damage libtiff reported meanwhile is kept for checkDecoded().
+    template <typename Calls>
+    auto decode(Calls&& calls) {
+        reports_.damage.clear();
+        reports_.decoding = true;
+        struct Done {
+            TiffReports& reports;
+            ~Done() { reports.decoding = false; }
+        } done{reports_};
+        return calls();
+    }
+    // Fails, naming `where` in the image, when the last decode() was damaged.
+    void checkDecoded(const std::string& where) const {
+        if (!reports_.damage.empty()) {
+            imagefiles::fail(shown_, "damaged image data" + where + " (" + reports_.damage + ")");
+        }
+    }
+
     // Fails with `what`, followed by libtiff's own words when it gave any.
     [[noreturn]] void fail(const std::string& what) const {
-        imagefiles::fail(shown_, cause_.empty() ? what : what + " (" + cause_ + ")");
+        imagefiles::fail(shown_,
+                         reports_.cause.empty() ? what : what + " (" + reports_.cause + ")");
     }
 
   private:
     fs::path shown_;
-    std::string cause_;
+    TiffReports reports_;
     TIFF* tif_ = nullptr;
 };
 
@@ -177,32 +241,34 @@ void TiffRowsReader::readChunkRow(uint32_t y) {
     const Chunks& c = chunks_;
     const std::size_t wanted = chunkBytes(c);
     const std::size_t stride = c.chunkSamples() * c.sampleBytes;
+    const std::string where = " at row " + std::to_string(y);
     for (uint16_t plane = 0; plane < c.planes(); ++plane) {
         for (uint32_t x = 0; x < c.width; x += c.across()) {
-            tmsize_t got = 0;
             std::size_t need = wanted;
-            if (c.tiled) {
-                got = TIFFReadEncodedTile(tif, TIFFComputeTile(tif, x, y, 0, plane), buffer_.data(),
-                                          static_cast<tmsize_t>(buffer_.size()));
-            } else {
+            uint8_t* rowsInPlace = nullptr;
+            const tmsize_t got = tiff_->decode([&] {
+                if (c.tiled) {
+                    return TIFFReadEncodedTile(tif, TIFFComputeTile(tif, x, y, 0, plane),
+                                               buffer_.data(),
+                                               static_cast<tmsize_t>(buffer_.size()));
+                }
                 const uint32_t rows = std::min(c.rowsPerStrip, c.height - y);
                 need = std::size_t{rows} * c.width * c.chunkSamples() * c.sampleBytes;
-                // Strips whose samples are the document's bytes are
-                // decoded into the document itself.
-                uint8_t* rowsInPlace =
-                    c.separate
-                        ? nullptr
-                        : splitter_.documentBytesAt(std::size_t{y} * c.width, c.samplesPerPixel);
-                got = TIFFReadEncodedStrip(tif, TIFFComputeStrip(tif, y, plane),
-                                           rowsInPlace != nullptr ? rowsInPlace : buffer_.data(),
-                                           static_cast<tmsize_t>(need));
-                if (rowsInPlace != nullptr && got >= 0 && static_cast<std::size_t>(got) >= need)
-                    continue;
-            }
+                // Strips whose samples are the document's bytes are decoded
+                // into the document itself.
+                rowsInPlace = c.separate ? nullptr
+                                         : splitter_.documentBytesAt(std::size_t{y} * c.width,
+                                                                     c.samplesPerPixel);
+                return TIFFReadEncodedStrip(tif, TIFFComputeStrip(tif, y, plane),
+                                            rowsInPlace != nullptr ? rowsInPlace : buffer_.data(),
+                                            static_cast<tmsize_t>(need));
+            });
             if (got < 0 || static_cast<std::size_t>(got) < need) {
-                tiff_->fail(std::string("cannot read the image data at row ") + std::to_string(y) +
+                tiff_->fail(std::string("cannot read the image data") + where +
                             (got >= 0 ? " (incomplete)" : ""));
             }
+            tiff_->checkDecoded(where);
+            if (rowsInPlace != nullptr) continue;
             forEachRow(c, x, y, [&](std::size_t from, std::size_t pixel, std::size_t count) {
                 splitter_.put(buffer_.data() + from, stride, pixel, count, c.separate ? plane : 0,
                               c.chunkSamples());
@@ -214,12 +280,11 @@ void TiffRowsReader::readChunkRow(uint32_t y) {
 // Palette, bilevel and other low-bit or subsampled images, through libtiff's
 // RGBA reader, in the order the rows are stored (the orientation tag is kept
 // and written back, not applied).
-std::vector<uint8_t> readThroughRgba(const TiffHandle& tiff, uint32_t width, uint32_t height,
-                                     bool grey) {
+std::vector<uint8_t> readThroughRgba(TiffHandle& tiff, uint32_t width, uint32_t height, bool grey) {
     char message[1024] = {};
     TIFFRGBAImage reader;
     if (!TIFFRGBAImageOK(tiff.get(), message) ||
-        !TIFFRGBAImageBegin(&reader, tiff.get(), 0, message)) {
+        !TIFFRGBAImageBegin(&reader, tiff.get(), 1, message)) {
         tiff.fail(message);
     }
     reader.req_orientation = reader.orientation;
@@ -230,9 +295,11 @@ std::vector<uint8_t> readThroughRgba(const TiffHandle& tiff, uint32_t width, uin
         TIFFRGBAImageEnd(&reader);
         throw;
     }
-    const int ok = TIFFRGBAImageGet(&reader, raster.data(), width, height);
+    const int ok =
+        tiff.decode([&] { return TIFFRGBAImageGet(&reader, raster.data(), width, height); });
     TIFFRGBAImageEnd(&reader);
     if (!ok) tiff.fail("cannot read the image data");
+    tiff.checkDecoded("");
     const std::size_t channels = grey ? 1 : 3;
     std::vector<uint8_t> samples(raster.size() * channels);
     for (std::size_t p = 0; p < raster.size(); ++p) {
