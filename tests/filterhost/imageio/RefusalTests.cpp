@@ -213,6 +213,20 @@ INSTANTIATE_TEST_SUITE_P(
                 return rawStripTiff(d, 64, 16, 1, COMPRESSION_CCITTFAX4, {0x12, 0x34, 0x56, 0x78});
             },
             "damaged image data (Premature EOL"},
+        // Codecs whose stored data bounds what it decodes to: 4 bytes of fax
+        // code cannot hold 4096 rows, nor 16 of LZMA or ZSTD 16 megabytes.
+        DamagedCase{"TiffFaxClaimsMoreRows",
+                    [](const TempDir& d) {
+                        return rawStripTiff(d, 4096, 4096, 1, COMPRESSION_CCITTFAX4,
+                                            {0xff, 0xff, 0xff, 0xff});
+                    },
+                    "far less image data than its header claims"},
+        DamagedCase{"TiffLzmaClaimsMore",
+                    [](const TempDir&) { return tinyTiff(4096, 4096, 0, COMPRESSION_LZMA); },
+                    "far less image data than its header claims"},
+        DamagedCase{"TiffZstdClaimsMore",
+                    [](const TempDir&) { return tinyTiff(4096, 4096, 0, COMPRESSION_ZSTD); },
+                    "far less image data than its header claims"},
         DamagedCase{"PngClaimsGigabytes",
                     [](const TempDir& d) { return pngSized(validFile(d, "a.png"), 30000, 30000); },
                     "far less image data than its header claims"},

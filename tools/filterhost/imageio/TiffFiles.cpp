@@ -17,6 +17,7 @@
 
 #include "imageio/ImageFilesInternal.h"
 #include "imageio/TiffOpen.h"
+#include "util/FreshPagesAllocator.h"
 
 namespace filterhost::imagefiles {
 namespace fs = std::filesystem;
@@ -208,7 +209,11 @@ class TiffRowsReader final : public ImageRowsReader {
     Chunks chunks_;
     std::shared_ptr<ImageFileDetails> details_;
     SampleSplitter splitter_;
-    std::vector<uint8_t> buffer_;
+    // The strip or tile buffer, made when first needed, its pages touched
+    // only where a decoder writes.
+    uint8_t* buffer();
+    nelvo::FreshPagesBytes buffer_;
+    std::size_t bufferBytes_ = 0;
     uint32_t nextRow_ = 0;  // the first row of the next chunk row to read
 };
 
@@ -230,10 +235,18 @@ TiffRowsReader::TiffRowsReader(std::unique_ptr<TiffHandle> tiff, const Chunks& c
     if (chunk > double(std::max<std::size_t>(imageBytes, std::size_t{64} << 20))) {
         tiff_->fail("the tiles are larger than the image");
     }
-    const auto libtiffSize = static_cast<std::size_t>(
+    bufferBytes_ = static_cast<std::size_t>(
         std::max<tmsize_t>(c.tiled ? TIFFTileSize(tiff_->get()) : TIFFStripSize(tiff_->get()), 0));
-    if (libtiffSize < chunkBytes(c)) tiff_->fail("the strip or tile size does not match the image");
-    buffer_.resize(libtiffSize);
+    if (bufferBytes_ < chunkBytes(c))
+        tiff_->fail("the strip or tile size does not match the image");
+}
+
+uint8_t* TiffRowsReader::buffer() {
+    // Only for strips or tiles that cannot decode into the document: strips
+    // that do need none, and a single strip of 8000 × 6000 RGB held a second
+    // copy of the image for nothing.
+    if (buffer_.empty()) buffer_.resize(bufferBytes_);
+    return buffer_.data();
 }
 
 void TiffRowsReader::readChunkRow(uint32_t y) {
@@ -248,9 +261,8 @@ void TiffRowsReader::readChunkRow(uint32_t y) {
             uint8_t* rowsInPlace = nullptr;
             const tmsize_t got = tiff_->decode([&] {
                 if (c.tiled) {
-                    return TIFFReadEncodedTile(tif, TIFFComputeTile(tif, x, y, 0, plane),
-                                               buffer_.data(),
-                                               static_cast<tmsize_t>(buffer_.size()));
+                    return TIFFReadEncodedTile(tif, TIFFComputeTile(tif, x, y, 0, plane), buffer(),
+                                               static_cast<tmsize_t>(bufferBytes_));
                 }
                 const uint32_t rows = std::min(c.rowsPerStrip, c.height - y);
                 need = std::size_t{rows} * c.width * c.chunkSamples() * c.sampleBytes;
@@ -260,7 +272,7 @@ void TiffRowsReader::readChunkRow(uint32_t y) {
                                          : splitter_.documentBytesAt(std::size_t{y} * c.width,
                                                                      c.samplesPerPixel);
                 return TIFFReadEncodedStrip(tif, TIFFComputeStrip(tif, y, plane),
-                                            rowsInPlace != nullptr ? rowsInPlace : buffer_.data(),
+                                            rowsInPlace != nullptr ? rowsInPlace : buffer(),
                                             static_cast<tmsize_t>(need));
             });
             if (got < 0 || static_cast<std::size_t>(got) < need) {
@@ -288,7 +300,9 @@ std::vector<uint8_t> readThroughRgba(TiffHandle& tiff, uint32_t width, uint32_t 
         tiff.fail(message);
     }
     reader.req_orientation = reader.orientation;
-    std::vector<uint32_t> raster;
+    // Touched only where strips decode: a read that stops early has not
+    // written (nor held) the rest.
+    std::vector<uint32_t, nelvo::FreshPagesAllocator<uint32_t>> raster;
     try {
         raster.resize(std::size_t{width} * height);
     } catch (...) {
@@ -401,9 +415,24 @@ uint16_t defaultPhotometric(ColourModel model) {
     return PHOTOMETRIC_CIELAB;
 }
 
-// How many times its stored size a codec can expand to at most (deflate's
-// bound is 1032, a PackBits run 128 bytes from 2, LZW and JPEG far below the
-// figure used), or 0 for codecs not bounded here.
+// How many times its stored size a codec can expand to at most, or 0 for
+// codecs that have no such bound.
+// - PackBits: a run of 128 bytes from 2. Deflate: 1032, zlib's own figure.
+//   LZW: a 12-bit code stands for at most 4094 bytes. JPEG: far below 8192.
+// - LZMA: the cheapest output is a repeat of the last match at its longest,
+//   273 bytes for 14 range-coded decisions (match, rep, rep0, long rep0, two
+//   length choices, 8 length bits), each costing at least -log2(2017/2048) =
+//   0.022 bits since probabilities are 11 bits wide and move by 1/32: at most
+//   7090 bytes per stored byte, before any chunk or stream header.
+// - ZSTD: a block decodes to at most 128 KiB, and the cheapest is an RLE
+//   block, a 3-byte header and the repeated byte: 32768.
+// - LERC, WebP and JBIG have no bound: a constant raster is a LERC header
+//   with no data, lossless WebP codes a colour that is the only symbol of its
+//   Huffman code in no bits, and JBIG skips a row like the one above with a
+//   small fraction of a bit. Their strips decode one at a time into pages
+//   that are touched only as they are written, so a short or damaged stream
+//   stops at the first strip that runs out, having held what it decoded.
+// - CCITT fax codes rows, not bytes: see faxRowsStored().
 uint64_t expansionBound(uint16_t compression) {
     switch (compression) {
         case COMPRESSION_NONE:
@@ -415,10 +444,31 @@ uint64_t expansionBound(uint16_t compression) {
             return 1032;
         case COMPRESSION_LZW:
         case COMPRESSION_JPEG:
+        case COMPRESSION_LZMA:
             return 8192;
+        case COMPRESSION_ZSTD:
+            return 32768;
         default:
             return 0;
     }
+}
+
+bool isFax(uint16_t compression) {
+    return compression == COMPRESSION_CCITTRLE || compression == COMPRESSION_CCITTRLEW ||
+           compression == COMPRESSION_CCITTFAX3 || compression == COMPRESSION_CCITTFAX4;
+}
+
+// The rows a fax-coded file codes, every strip or tile in full: each costs
+// at least one bit (a 2-D row at least one vertical code, V0 being 1 bit; a
+// 1-D row at least one run code; modified Huffman rows start on a byte), so
+// the stored bytes are at least an eighth of them, whatever the width.
+uint64_t faxRowsStored(TIFF* tif, bool tiled, uint32_t chunks) {
+    if (tiled) return uint64_t{chunks} * field<uint32_t>(tif, TIFFTAG_TILELENGTH, 0);
+    const auto planar = field<uint16_t>(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    const uint64_t planes = planar == PLANARCONFIG_SEPARATE
+                                ? field<uint16_t>(tif, TIFFTAG_SAMPLESPERPIXEL, 1)
+                                : uint16_t{1};
+    return uint64_t{field<uint32_t>(tif, TIFFTAG_IMAGELENGTH, 0)} * planes;
 }
 
 // Before anything the size of the image is allocated: every strip or tile
@@ -447,13 +497,20 @@ void checkStoredData(const TiffHandle& tiff, const fs::path& path, uint16_t comp
     }
     const uint64_t claimed =
         uint64_t{chunks} * (tiled ? TIFFTileSize64(tif) : TIFFStripSize64(tif));
-    const uint64_t bound = expansionBound(compression);
-    // Uncompressed, the last strip of each plane may stop at the image's last
-    // row; at least half of what full strips would hold is there.
-    const uint64_t needed = bound == 1 ? claimed / 2 : claimed;
-    if (bound != 0 && stored < (needed + bound - 1) / bound)
+    // The fewest stored bytes that can decode to what the header claims.
+    uint64_t least = 0;
+    if (isFax(compression)) {
+        least = (faxRowsStored(tif, tiled, chunks) + 7) / 8;
+    } else if (const uint64_t bound = expansionBound(compression); bound != 0) {
+        // Uncompressed, the last strip of each plane may stop at the image's
+        // last row; at least half of what full strips would hold is there.
+        const uint64_t needed = bound == 1 ? claimed / 2 : claimed;
+        least = (needed + bound - 1) / bound;
+    }
+    if (stored < least)
         fail(path, "the file holds far less image data than its header claims (" +
-                       std::to_string(stored) + " bytes stored)");
+                       std::to_string(stored) + " bytes stored for " + std::to_string(claimed) +
+                       " bytes of samples)");
 }
 
 }  // namespace
