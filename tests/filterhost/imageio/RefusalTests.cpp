@@ -388,6 +388,27 @@ TEST(FailedWrite, ALibraryErrorWhileWritingLeavesNothing) {
     EXPECT_TRUE(folderEntries(dir.path()).empty());
 }
 
+// A value libtiff will not store is an error that names the output asked for,
+// never the temporary file libtiff was writing.
+TEST(FailedWrite, ATagLibtiffRefusesNamesTheOutput) {
+    TempDir dir;
+    auto details = std::make_shared<ImageFileDetails>();
+    details->width = 4;
+    details->height = 4;
+    details->orientation = 9;
+    const fs::path out = dir / "a.tif";
+    try {
+        writeImage(out, {patternDocument(plugInModeGrayScale, 8, 1, 4, 4), details});
+        ADD_FAILURE() << "no error";
+    } catch (const filterhost::HostError& e) {
+        const std::string message = e.what();
+        EXPECT_EQ(message.rfind(out.string() + ": ", 0), 0u) << message;
+        EXPECT_NE(message.find("Orientation"), std::string::npos) << message;
+        EXPECT_EQ(message.find(".tmp"), std::string::npos) << message;
+    }
+    EXPECT_TRUE(folderEntries(dir.path()).empty());
+}
+
 TEST(FailedWrite, AFailedRenameLeavesNoTemporaryAndKeepsWhatWasThere) {
     TempDir dir;
     // The output path is a folder that is not empty: the rename must fail.

@@ -693,6 +693,23 @@ ImageFile readTiff(const fs::path& path) {
 
 namespace {
 
+// Sets a tag of the file being written; a value libtiff refuses is an error
+// naming the tag, never a file written without it.
+template <typename... Values>
+void setField(const TiffHandle& tiff, uint32_t tag, Values... values) {
+    if (TIFFSetField(tiff.get(), tag, values...) == 1) return;
+    const TIFFField* known = TIFFFieldWithTag(tiff.get(), tag);
+    tiff.fail(std::string("cannot store the ") +
+              (known != nullptr ? TIFFFieldName(known) : std::to_string(tag).c_str()) + " tag");
+}
+
+// libtiff writes tile sides that are multiples of 16 only, but reads others
+// (it warns): such a side is written as the nearest multiple of 16.
+uint32_t writableTileSide(uint32_t side) {
+    const uint64_t nearest = (uint64_t{side} + 8) / 16 * 16;
+    return static_cast<uint32_t>(std::clamp<uint64_t>(nearest, 16, 0xfffffff0u));
+}
+
 // Writes a TIFF file row of strips (or tiles) by row, as the rows of the
 // document become final, so that the file can be encoded while the filter
 // still works further down. The calls into libtiff are the same, in the same
@@ -769,49 +786,49 @@ TiffWriter::TiffWriter(const fs::path& target, const fs::path& shown, const Imag
     TIFF* tif = tiff_->get();
     const auto width = static_cast<uint32_t>(document.width);
     const auto height = static_cast<uint32_t>(document.height);
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, static_cast<uint16_t>(shape.depth));
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, static_cast<uint16_t>(samples));
-    TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT,
-                 shape.depth == 32 ? SAMPLEFORMAT_IEEEFP : SAMPLEFORMAT_UINT);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, photometric);
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, planar);
+    setField(*tiff_, TIFFTAG_IMAGEWIDTH, width);
+    setField(*tiff_, TIFFTAG_IMAGELENGTH, height);
+    setField(*tiff_, TIFFTAG_BITSPERSAMPLE, static_cast<uint16_t>(shape.depth));
+    setField(*tiff_, TIFFTAG_SAMPLESPERPIXEL, static_cast<uint16_t>(samples));
+    setField(*tiff_, TIFFTAG_SAMPLEFORMAT,
+             shape.depth == 32 ? SAMPLEFORMAT_IEEEFP : SAMPLEFORMAT_UINT);
+    setField(*tiff_, TIFFTAG_PHOTOMETRIC, photometric);
+    setField(*tiff_, TIFFTAG_PLANARCONFIG, planar);
     if (TIFFSetField(tif, TIFFTAG_COMPRESSION, compression) != 1) {
         tiff_->fail("cannot use compression " + std::to_string(compression));
     }
-    if (predictor != PREDICTOR_NONE) TIFFSetField(tif, TIFFTAG_PREDICTOR, predictor);
-    if (compression == COMPRESSION_JPEG) TIFFSetField(tif, TIFFTAG_JPEGQUALITY, 95);
-    if (compression == COMPRESSION_WEBP) TIFFSetField(tif, TIFFTAG_WEBP_LOSSLESS, 1);
+    if (predictor != PREDICTOR_NONE) setField(*tiff_, TIFFTAG_PREDICTOR, predictor);
+    if (compression == COMPRESSION_JPEG) setField(*tiff_, TIFFTAG_JPEGQUALITY, 95);
+    if (compression == COMPRESSION_WEBP) setField(*tiff_, TIFFTAG_WEBP_LOSSLESS, 1);
     if (photometric == PHOTOMETRIC_YCBCR) {
-        TIFFSetField(tif, TIFFTAG_YCBCRSUBSAMPLING, kept->ycbcrSubsampling[0],
-                     kept->ycbcrSubsampling[1]);
-        TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+        setField(*tiff_, TIFFTAG_YCBCRSUBSAMPLING, kept->ycbcrSubsampling[0],
+                 kept->ycbcrSubsampling[1]);
+        setField(*tiff_, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
     }
-    if (photometric == PHOTOMETRIC_SEPARATED) TIFFSetField(tif, TIFFTAG_INKSET, INKSET_CMYK);
+    if (photometric == PHOTOMETRIC_SEPARATED) setField(*tiff_, TIFFTAG_INKSET, INKSET_CMYK);
     if (shape.extraSamples > 0) {
         std::vector<uint16_t> kinds(static_cast<std::size_t>(shape.extraSamples),
                                     EXTRASAMPLE_UNSPECIFIED);
         for (std::size_t i = 0; i < kinds.size() && i < details->extraKinds.size(); ++i) {
             kinds[i] = details->extraKinds[i];
         }
-        TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, static_cast<uint16_t>(kinds.size()), kinds.data());
+        setField(*tiff_, TIFFTAG_EXTRASAMPLES, static_cast<uint16_t>(kinds.size()), kinds.data());
     }
     if (details != nullptr) {
         if (!details->iccProfile.empty()) {
-            TIFFSetField(tif, TIFFTAG_ICCPROFILE, static_cast<uint32_t>(details->iccProfile.size()),
-                         details->iccProfile.data());
+            setField(*tiff_, TIFFTAG_ICCPROFILE, static_cast<uint32_t>(details->iccProfile.size()),
+                     details->iccProfile.data());
         }
         if (details->resolution) {
             const Resolution& r = *details->resolution;
-            TIFFSetField(tif, TIFFTAG_XRESOLUTION, static_cast<float>(r.x));
-            TIFFSetField(tif, TIFFTAG_YRESOLUTION, static_cast<float>(r.y));
-            TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT,
-                         r.unit == ResolutionUnit::Inch         ? RESUNIT_INCH
-                         : r.unit == ResolutionUnit::Centimetre ? RESUNIT_CENTIMETER
-                                                                : RESUNIT_NONE);
+            setField(*tiff_, TIFFTAG_XRESOLUTION, static_cast<float>(r.x));
+            setField(*tiff_, TIFFTAG_YRESOLUTION, static_cast<float>(r.y));
+            setField(*tiff_, TIFFTAG_RESOLUTIONUNIT,
+                     r.unit == ResolutionUnit::Inch         ? RESUNIT_INCH
+                     : r.unit == ResolutionUnit::Centimetre ? RESUNIT_CENTIMETER
+                                                            : RESUNIT_NONE);
         }
-        if (details->orientation != 1) TIFFSetField(tif, TIFFTAG_ORIENTATION, details->orientation);
+        if (details->orientation != 1) setField(*tiff_, TIFFTAG_ORIENTATION, details->orientation);
     }
 
     chunks_.width = width;
@@ -821,13 +838,13 @@ TiffWriter::TiffWriter(const fs::path& target, const fs::path& shown, const Imag
     chunks_.separate = separate;
     if (kept != nullptr && kept->tileWidth != 0) {
         chunks_.tiled = true;
-        chunks_.tileWidth = kept->tileWidth;
-        chunks_.tileLength = kept->tileLength;
-        TIFFSetField(tif, TIFFTAG_TILEWIDTH, chunks_.tileWidth);
-        TIFFSetField(tif, TIFFTAG_TILELENGTH, chunks_.tileLength);
+        chunks_.tileWidth = writableTileSide(kept->tileWidth);
+        chunks_.tileLength = writableTileSide(kept->tileLength);
+        setField(*tiff_, TIFFTAG_TILEWIDTH, chunks_.tileWidth);
+        setField(*tiff_, TIFFTAG_TILELENGTH, chunks_.tileLength);
     } else {
         chunks_.rowsPerStrip = std::min(TIFFDefaultStripSize(tif, 0), height);
-        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, chunks_.rowsPerStrip);
+        setField(*tiff_, TIFFTAG_ROWSPERSTRIP, chunks_.rowsPerStrip);
     }
 
     // Each strip or tile is joined from the document as it is encoded; planar
