@@ -3,9 +3,13 @@
 // and the kinds that are expanded (palette, bilevel, JPEG-compressed YCbCr);
 // a TIFF written from a TIFF is stored the same way.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 
 #include "Fixtures.h"
 #include "PIFilter.h"
@@ -13,6 +17,15 @@
 
 namespace imageio_test {
 namespace {
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) ||
+                            __has_feature(memory_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
 
 using filterhost::readImage;
 using filterhost::writeImage;
@@ -122,6 +135,44 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"Lzma", 8, PLANARCONFIG_SEPARATE, COMPRESSION_LZMA, PREDICTOR_NONE, 0, 0},
         LayoutCase{"LercFloat", 32, PLANARCONFIG_CONTIG, COMPRESSION_LERC, PREDICTOR_NONE, 0, 0}),
     [](const testing::TestParamInfo<LayoutCase>& tested) { return tested.param.name; });
+
+// A strip whose samples are the document's bytes decodes straight into the
+// document, with no strip-sized buffer beside it: read in a child process
+// whose address space has room for the 16 MiB document and 8 MiB more, not
+// for a second copy of the single strip.
+TEST(TiffRows, AStripDecodedIntoTheDocumentTakesNoSecondCopy) {
+    if (kSanitized)
+        GTEST_SKIP() << "a sanitizer's shadow memory does not fit an address-space limit";
+    constexpr uint32_t kSide = 4096;
+    TempDir dir;
+    TiffFileLayout spec;
+    spec.width = spec.height = spec.rowsPerStrip = kSide;
+    spec.compression = COMPRESSION_ADOBE_DEFLATE;
+    writeTiffFile(dir / "one-strip.tif", spec, std::vector<uint8_t>(kSide * kSide, 77));
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::size_t pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        const rlim_t room = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) +
+                            rlim_t{kSide} * kSide + (rlim_t{8} << 20);
+        const rlimit limit{room, room};
+        if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
+        try {
+            ImageFile image;
+            const auto reader = filterhost::readImageInRows(dir / "one-strip.tif", image);
+            if (reader != nullptr) reader->rowsNeeded(static_cast<int32_t>(kSide));
+            _exit(image.document.pixels.back() == 77 ? 0 : 2);
+        } catch (...) {
+            _exit(1);
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: out of memory, 2: wrong samples, 3: no limit";
+}
 
 // Tiles of 8 × 8 are read (libtiff only warns), but libtiff writes tile
 // sides that are multiples of 16 only: such a file is written in a valid
