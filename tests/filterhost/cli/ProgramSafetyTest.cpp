@@ -3,10 +3,13 @@
 // its inputs or writes some outputs and not others, stops at every phase when
 // asked and leaves nothing behind, refuses damaged or oversized JSON at once,
 // refuses what the filter would ignore, and never spreads non-finite samples.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <tiffio.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <csignal>
@@ -330,6 +333,54 @@ TEST_F(TheProgram, AMultiPageTiffIsRefusedRatherThanLosingPages) {
     const Outcome outcome = run("run pages.tif -o out.tif");
     EXPECT_EQ(outcome.status, 1);
     EXPECT_NE(outcome.err.find("holds 2 pages"), std::string::npos) << outcome.err;
+    EXPECT_FALSE(fs::exists(folder / "out.tif"));
+}
+
+// A grey TIFF of one LERC strip holding 100 bytes that are no LERC blob.
+void writeDamagedLerc(const fs::path& path, uint32_t side) {
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(tif, nullptr);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, side);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, side);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LERC);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, side);
+    std::vector<uint8_t> garbage(100, 0x5a);
+    TIFFWriteRawStrip(tif, 0, garbage.data(), static_cast<tmsize_t>(garbage.size()));
+    TIFFClose(tif);
+}
+
+// LERC's stored size bounds nothing (a constant raster is a header), so 100
+// bytes may claim 400 megapixels: damaged, they are refused at the first strip
+// without the program taking memory for the image first. Each run is started
+// directly, so that its own peak resident memory is measured.
+TEST_F(TheProgram, ADamagedStripThatClaimsMuchTakesNoMemoryForIt) {
+    writeDamagedLerc(folder / "small.tif", 16);
+    writeDamagedLerc(folder / "large.tif", 20000);
+    auto peakKb = [&](const char* input) {
+        const pid_t child = fork();
+        if (child == 0) {
+            const int null = open("/dev/null", O_WRONLY);
+            if (null < 0 || dup2(null, 1) < 0 || dup2(null, 2) < 0 ||
+                chdir(folder.path().c_str()) != 0 ||
+                setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1) != 0) {
+                _exit(100);
+            }
+            execl(FILTERHOST_PATH, FILTERHOST_PATH, "run", input, "-o", "out.tif", nullptr);
+            _exit(101);
+        }
+        int status = 0;
+        rusage usage{};
+        EXPECT_EQ(wait4(child, &status, 0, &usage), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << input << ": " << status;
+        return usage.ru_maxrss;
+    };
+    const long small = peakKb("small.tif");
+    const long large = peakKb("large.tif");
+    // A bit per sample, to count the changed ones, would be 48 MiB.
+    EXPECT_LT(large, small + 16 * 1024) << small << " kB against " << large << " kB";
     EXPECT_FALSE(fs::exists(folder / "out.tif"));
 }
 
