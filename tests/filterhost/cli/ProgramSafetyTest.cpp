@@ -357,6 +357,9 @@ void writeDamagedLerc(const fs::path& path, uint32_t side) {
 // without the program taking memory for the image first. Each run is started
 // directly, so that its own peak resident memory is measured.
 TEST_F(TheProgram, ADamagedStripThatClaimsMuchTakesNoMemoryForIt) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "under a sanitizer the peak memory is its allocator's and shadow's";
+#endif
     writeDamagedLerc(folder / "small.tif", 16);
     writeDamagedLerc(folder / "large.tif", 20000);
     auto peakKb = [&](const char* input) {
