@@ -336,32 +336,37 @@ TEST_F(TheProgram, AMultiPageTiffIsRefusedRatherThanLosingPages) {
     EXPECT_FALSE(fs::exists(folder / "out.tif"));
 }
 
-// A grey TIFF of one LERC strip holding 100 bytes that are no LERC blob.
-void writeDamagedLerc(const fs::path& path, uint32_t side) {
+// A TIFF of one strip holding 100 bytes that the codec cannot decode: grey,
+// or RGB with alpha.
+void writeDamagedStrip(const fs::path& path, uint32_t side, uint16_t compression, bool alpha) {
     TIFF* tif = TIFFOpen(path.c_str(), "w");
     ASSERT_NE(tif, nullptr);
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, side);
     TIFFSetField(tif, TIFFTAG_IMAGELENGTH, side);
     TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LERC);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, alpha ? 4 : 1);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, alpha ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
+    if (alpha) {
+        const uint16_t kind = EXTRASAMPLE_UNASSALPHA;
+        TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &kind);
+    }
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, side);
     std::vector<uint8_t> garbage(100, 0x5a);
     TIFFWriteRawStrip(tif, 0, garbage.data(), static_cast<tmsize_t>(garbage.size()));
     TIFFClose(tif);
 }
 
-// LERC's stored size bounds nothing (a constant raster is a header), so 100
-// bytes may claim 400 megapixels: damaged, they are refused at the first strip
-// without the program taking memory for the image first. Each run is started
-// directly, so that its own peak resident memory is measured.
+// LERC's and WebP's stored size bounds nothing (a constant raster is a
+// header), so 100 bytes may claim hundreds of megapixels: damaged, they are
+// refused at the first strip without the program taking memory for the image
+// first (a bit per sample to count the changed ones, the alpha plane). Each
+// run is started directly, so that its own peak resident memory is measured,
+// against a run on the same damage claiming 16 × 16.
 TEST_F(TheProgram, ADamagedStripThatClaimsMuchTakesNoMemoryForIt) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "under a sanitizer the peak memory is its allocator's and shadow's";
 #endif
-    writeDamagedLerc(folder / "small.tif", 16);
-    writeDamagedLerc(folder / "large.tif", 20000);
     auto peakKb = [&](const char* input) {
         const pid_t child = fork();
         if (child == 0) {
@@ -380,11 +385,22 @@ TEST_F(TheProgram, ADamagedStripThatClaimsMuchTakesNoMemoryForIt) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << input << ": " << status;
         return usage.ru_maxrss;
     };
-    const long small = peakKb("small.tif");
-    const long large = peakKb("large.tif");
-    // A bit per sample, to count the changed ones, would be 48 MiB.
-    EXPECT_LT(large, small + 16 * 1024) << small << " kB against " << large << " kB";
-    EXPECT_FALSE(fs::exists(folder / "out.tif"));
+    struct Claim {
+        uint16_t compression;
+        uint32_t side;
+        bool alpha;
+    };
+    // 48 MiB of bits for LERC's grey; 244 MiB of alpha for WebP's RGBA.
+    for (const Claim& claim :
+         {Claim{COMPRESSION_LERC, 20000, false}, Claim{COMPRESSION_WEBP, 16000, true}}) {
+        writeDamagedStrip(folder / "small.tif", 16, claim.compression, claim.alpha);
+        writeDamagedStrip(folder / "large.tif", claim.side, claim.compression, claim.alpha);
+        const long small = peakKb("small.tif");
+        const long large = peakKb("large.tif");
+        EXPECT_LT(large, small + 16 * 1024) << "compression " << claim.compression << ": " << small
+                                            << " kB against " << large << " kB";
+        EXPECT_FALSE(fs::exists(folder / "out.tif"));
+    }
 }
 
 TEST_F(TheProgram, SaysWhatChangedAndWhenTheMaskSelectsNothing) {
