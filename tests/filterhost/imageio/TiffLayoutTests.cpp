@@ -145,10 +145,10 @@ TEST(TiffRows, AStripDecodedIntoTheDocumentTakesNoSecondCopy) {
         GTEST_SKIP() << "a sanitizer's shadow memory does not fit an address-space limit";
     constexpr uint32_t kSide = 4096;
     TempDir dir;
-    TiffFileLayout spec;
-    spec.width = spec.height = spec.rowsPerStrip = kSide;
-    spec.compression = COMPRESSION_ADOBE_DEFLATE;
-    writeTiffFile(dir / "one-strip.tif", spec, std::vector<uint8_t>(kSide * kSide, 77));
+    TiffFileLayout oneStrip;
+    oneStrip.width = oneStrip.height = oneStrip.rowsPerStrip = kSide;
+    oneStrip.compression = COMPRESSION_ADOBE_DEFLATE;
+    writeTiffFile(dir / "one-strip.tif", oneStrip, std::vector<uint8_t>(kSide * kSide, 77));
 
     const pid_t child = fork();
     ASSERT_GE(child, 0);
