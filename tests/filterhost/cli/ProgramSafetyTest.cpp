@@ -3,10 +3,13 @@
 // its inputs or writes some outputs and not others, stops at every phase when
 // asked and leaves nothing behind, refuses damaged or oversized JSON at once,
 // refuses what the filter would ignore, and never spreads non-finite samples.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <tiffio.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <csignal>
@@ -331,6 +334,73 @@ TEST_F(TheProgram, AMultiPageTiffIsRefusedRatherThanLosingPages) {
     EXPECT_EQ(outcome.status, 1);
     EXPECT_NE(outcome.err.find("holds 2 pages"), std::string::npos) << outcome.err;
     EXPECT_FALSE(fs::exists(folder / "out.tif"));
+}
+
+// A TIFF of one strip holding 100 bytes that the codec cannot decode: grey,
+// or RGB with alpha.
+void writeDamagedStrip(const fs::path& path, uint32_t side, uint16_t compression, bool alpha) {
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(tif, nullptr);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, side);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, side);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, alpha ? 4 : 1);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, alpha ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
+    if (alpha) {
+        const uint16_t kind = EXTRASAMPLE_UNASSALPHA;
+        TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &kind);
+    }
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, side);
+    std::vector<uint8_t> garbage(100, 0x5a);
+    TIFFWriteRawStrip(tif, 0, garbage.data(), static_cast<tmsize_t>(garbage.size()));
+    TIFFClose(tif);
+}
+
+// LERC's and WebP's stored size bounds nothing (a constant raster is a
+// header), so 100 bytes may claim hundreds of megapixels: damaged, they are
+// refused at the first strip without the program taking memory for the image
+// first (a bit per sample to count the changed ones, the alpha plane). Each
+// run is started directly, so that its own peak resident memory is measured,
+// against a run on the same damage claiming 16 × 16.
+TEST_F(TheProgram, ADamagedStripThatClaimsMuchTakesNoMemoryForIt) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "under a sanitizer the peak memory is its allocator's and shadow's";
+#endif
+    auto peakKb = [&](const char* input) {
+        const pid_t child = fork();
+        if (child == 0) {
+            const int null = open("/dev/null", O_WRONLY);
+            if (null < 0 || dup2(null, 1) < 0 || dup2(null, 2) < 0 ||
+                chdir(folder.path().c_str()) != 0 ||
+                setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1) != 0) {
+                _exit(100);
+            }
+            execl(FILTERHOST_PATH, FILTERHOST_PATH, "run", input, "-o", "out.tif", nullptr);
+            _exit(101);
+        }
+        int status = 0;
+        rusage usage{};
+        EXPECT_EQ(wait4(child, &status, 0, &usage), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << input << ": " << status;
+        return usage.ru_maxrss;
+    };
+    struct Claim {
+        uint16_t compression;
+        uint32_t side;
+        bool alpha;
+    };
+    // 48 MiB of bits for LERC's grey; 244 MiB of alpha for WebP's RGBA.
+    for (const Claim& claim :
+         {Claim{COMPRESSION_LERC, 20000, false}, Claim{COMPRESSION_WEBP, 16000, true}}) {
+        writeDamagedStrip(folder / "small.tif", 16, claim.compression, claim.alpha);
+        writeDamagedStrip(folder / "large.tif", claim.side, claim.compression, claim.alpha);
+        const long small = peakKb("small.tif");
+        const long large = peakKb("large.tif");
+        EXPECT_LT(large, small + 16 * 1024) << "compression " << claim.compression << ": " << small
+                                            << " kB against " << large << " kB";
+        EXPECT_FALSE(fs::exists(folder / "out.tif"));
+    }
 }
 
 TEST_F(TheProgram, SaysWhatChangedAndWhenTheMaskSelectsNothing) {

@@ -116,6 +116,52 @@ Bytes jpegSized(Bytes b, uint16_t width, uint16_t height) {
     return b;
 }
 
+// A bilevel or grey TIFF of one strip holding `data` as its stored bytes,
+// written with libtiff as they are.
+Bytes rawStripTiff(const TempDir& dir, uint32_t width, uint32_t height, uint16_t bits,
+                   uint16_t compression, const Bytes& data) {
+    const fs::path path = dir / "raw.tif";
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    EXPECT_NE(tif, nullptr);
+    if (tif == nullptr) return {};
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bits);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t{1});
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC,
+                 bits == 1 ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, height);
+    Bytes copy = data;
+    EXPECT_EQ(TIFFWriteRawStrip(tif, 0, copy.data(), static_cast<tmsize_t>(copy.size())),
+              static_cast<tmsize_t>(copy.size()));
+    TIFFClose(tif);
+    return readBytes(path);
+}
+
+// A 32 × 32 JPEG-compressed grey TIFF with an end-of-image marker written over
+// the middle of its strip's entropy-coded data.
+Bytes jpegTiffEndingInItsStrip(const TempDir& dir) {
+    TiffFileLayout layout;
+    layout.width = layout.height = layout.rowsPerStrip = 32;
+    layout.compression = COMPRESSION_JPEG;
+    Bytes samples(32 * 32);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<uint8_t>((i * 7919 + 13) % 251);
+    const fs::path path = dir / "jpeg.tif";
+    writeTiffFile(path, layout, samples);
+    TIFF* tif = TIFFOpen(path.c_str(), "r");
+    EXPECT_NE(tif, nullptr);
+    if (tif == nullptr) return {};
+    const auto offset = static_cast<std::size_t>(TIFFGetStrileOffset(tif, 0));
+    const auto count = static_cast<std::size_t>(TIFFGetStrileByteCount(tif, 0));
+    TIFFClose(tif);
+    Bytes b = readBytes(path);
+    b[offset + count / 2] = 0xff;
+    b[offset + count / 2 + 1] = 0xd9;
+    return b;
+}
+
 struct DamagedCase {
     const char* name;
     std::function<Bytes(const TempDir&)> file;
@@ -155,6 +201,31 @@ INSTANTIATE_TEST_SUITE_P(
         // A few bytes that claim gigabytes are refused before any is allocated.
         DamagedCase{"TiffClaimsGigabytes",
                     [](const TempDir&) { return tinyTiff(65536, 65535, 0, 8); },
+                    "far less image data than its header claims"},
+        // Strips that decode with success but that libtiff's codecs report
+        // as damaged: libjpeg fills the rest with grey, the fax decoder with white.
+        DamagedCase{"TiffJpegEndsInItsStrip",
+                    [](const TempDir& d) { return jpegTiffEndingInItsStrip(d); },
+                    "Corrupt JPEG data: premature end of data segment"},
+        DamagedCase{
+            "TiffFaxLineTooShort",
+            [](const TempDir& d) {
+                return rawStripTiff(d, 64, 16, 1, COMPRESSION_CCITTFAX4, {0x12, 0x34, 0x56, 0x78});
+            },
+            "damaged image data (Premature EOL"},
+        // Codecs whose stored data bounds what it decodes to: 4 bytes of fax
+        // code cannot hold 4096 rows, nor 16 of LZMA or ZSTD 16 megabytes.
+        DamagedCase{"TiffFaxClaimsMoreRows",
+                    [](const TempDir& d) {
+                        return rawStripTiff(d, 4096, 4096, 1, COMPRESSION_CCITTFAX4,
+                                            {0xff, 0xff, 0xff, 0xff});
+                    },
+                    "far less image data than its header claims"},
+        DamagedCase{"TiffLzmaClaimsMore",
+                    [](const TempDir&) { return tinyTiff(4096, 4096, 0, COMPRESSION_LZMA); },
+                    "far less image data than its header claims"},
+        DamagedCase{"TiffZstdClaimsMore",
+                    [](const TempDir&) { return tinyTiff(4096, 4096, 0, COMPRESSION_ZSTD); },
                     "far less image data than its header claims"},
         DamagedCase{"PngClaimsGigabytes",
                     [](const TempDir& d) { return pngSized(validFile(d, "a.png"), 30000, 30000); },
@@ -314,6 +385,27 @@ TEST(FailedWrite, ALibraryErrorWhileWritingLeavesNothing) {
             writeImage(out, {patternDocument(plugInModeRGBColor, 8, 3, 4, 4), details});
         },
         out, "cannot write the PNG file");
+    EXPECT_TRUE(folderEntries(dir.path()).empty());
+}
+
+// A value libtiff will not store is an error that names the output asked for,
+// never the temporary file libtiff was writing.
+TEST(FailedWrite, ATagLibtiffRefusesNamesTheOutput) {
+    TempDir dir;
+    auto details = std::make_shared<ImageFileDetails>();
+    details->width = 4;
+    details->height = 4;
+    details->orientation = 9;
+    const fs::path out = dir / "a.tif";
+    try {
+        writeImage(out, {patternDocument(plugInModeGrayScale, 8, 1, 4, 4), details});
+        ADD_FAILURE() << "no error";
+    } catch (const filterhost::HostError& e) {
+        const std::string message = e.what();
+        EXPECT_EQ(message.rfind(out.string() + ": ", 0), 0u) << message;
+        EXPECT_NE(message.find("Orientation"), std::string::npos) << message;
+        EXPECT_EQ(message.find(".tmp"), std::string::npos) << message;
+    }
     EXPECT_TRUE(folderEntries(dir.path()).empty());
 }
 

@@ -3,9 +3,13 @@
 // and the kinds that are expanded (palette, bilevel, JPEG-compressed YCbCr);
 // a TIFF written from a TIFF is stored the same way.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 
 #include "Fixtures.h"
 #include "PIFilter.h"
@@ -13,6 +17,15 @@
 
 namespace imageio_test {
 namespace {
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) ||
+                            __has_feature(memory_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
 
 using filterhost::readImage;
 using filterhost::writeImage;
@@ -122,6 +135,106 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"Lzma", 8, PLANARCONFIG_SEPARATE, COMPRESSION_LZMA, PREDICTOR_NONE, 0, 0},
         LayoutCase{"LercFloat", 32, PLANARCONFIG_CONTIG, COMPRESSION_LERC, PREDICTOR_NONE, 0, 0}),
     [](const testing::TestParamInfo<LayoutCase>& tested) { return tested.param.name; });
+
+// A strip whose samples are the document's bytes decodes straight into the
+// document, with no strip-sized buffer beside it: read in a child process
+// whose address space has room for the 16 MiB document and 8 MiB more, not
+// for a second copy of the single strip.
+TEST(TiffRows, AStripDecodedIntoTheDocumentTakesNoSecondCopy) {
+    if (kSanitized)
+        GTEST_SKIP() << "a sanitizer's shadow memory does not fit an address-space limit";
+    constexpr uint32_t kSide = 4096;
+    TempDir dir;
+    TiffFileLayout oneStrip;
+    oneStrip.width = oneStrip.height = oneStrip.rowsPerStrip = kSide;
+    oneStrip.compression = COMPRESSION_ADOBE_DEFLATE;
+    writeTiffFile(dir / "one-strip.tif", oneStrip, std::vector<uint8_t>(kSide * kSide, 77));
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::size_t pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        const rlim_t room = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) +
+                            rlim_t{kSide} * kSide + (rlim_t{8} << 20);
+        const rlimit limit{room, room};
+        if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
+        try {
+            ImageFile image;
+            const auto reader = filterhost::readImageInRows(dir / "one-strip.tif", image);
+            if (reader != nullptr) reader->rowsNeeded(static_cast<int32_t>(kSide));
+            _exit(image.document.pixels.back() == 77 ? 0 : 2);
+        } catch (...) {
+            _exit(1);
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: out of memory, 2: wrong samples, 3: no limit";
+}
+
+// Tiles of 8 × 8 are read (libtiff only warns), but libtiff writes tile
+// sides that are multiples of 16 only: such a file is written in a valid
+// layout with the same pixels. A 20 × 12 grey file, uncompressed, made by
+// hand since libtiff would not write it.
+TEST(TiffOddTiles, AreWrittenBackInALayoutLibtiffTakes) {
+    constexpr uint32_t kWidth = 20;
+    constexpr uint32_t kHeight = 12;
+    constexpr uint32_t kSide = 8;
+    constexpr uint32_t kTiles = 3 * 2;
+    std::vector<uint8_t> b = {'I', 'I', 42, 0, 8, 0, 0, 0};
+    auto put = [&](uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) b.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    };
+    constexpr uint32_t kEntries = 10;
+    constexpr uint32_t kOffsets = 8 + 2 + kEntries * 12 + 4;
+    constexpr uint32_t kCounts = kOffsets + 4 * kTiles;
+    constexpr uint32_t kData = kCounts + 4 * kTiles;
+    put(kEntries, 2);
+    auto entry = [&](uint16_t tag, uint16_t type, uint32_t count, uint32_t value) {
+        put(tag, 2);
+        put(type, 2);
+        put(count, 4);
+        put(value, 4);
+    };
+    entry(256, 4, 1, kWidth);
+    entry(257, 4, 1, kHeight);
+    entry(258, 3, 1, 8);
+    entry(259, 3, 1, COMPRESSION_NONE);
+    entry(262, 3, 1, PHOTOMETRIC_MINISBLACK);
+    entry(277, 3, 1, 1);
+    entry(322, 4, 1, kSide);
+    entry(323, 4, 1, kSide);
+    entry(324, 4, kTiles, kOffsets);
+    entry(325, 4, kTiles, kCounts);
+    put(0, 4);
+    for (uint32_t t = 0; t < kTiles; ++t) put(kData + t * kSide * kSide, 4);
+    for (uint32_t t = 0; t < kTiles; ++t) put(kSide * kSide, 4);
+    std::vector<uint8_t> expected(kWidth * kHeight);
+    for (uint32_t ty = 0; ty < kHeight; ty += kSide) {
+        for (uint32_t tx = 0; tx < kWidth; tx += kSide) {
+            for (uint32_t y = ty; y < ty + kSide; ++y) {
+                for (uint32_t x = tx; x < tx + kSide; ++x) {
+                    const auto value = static_cast<uint8_t>((x * 37 + y * 11) % 256);
+                    const bool inside = x < kWidth && y < kHeight;
+                    b.push_back(inside ? value : 0);
+                    if (inside) expected[y * kWidth + x] = value;
+                }
+            }
+        }
+    }
+    TempDir dir;
+    writeBytes(dir / "in.tif", b);
+    const ImageFile image = readImage(dir / "in.tif");
+    ASSERT_EQ(image.document.pixels, expected);
+
+    writeImage(dir / "out.tif", image);
+    const TiffTags tags = readTiffTags(dir / "out.tif");
+    EXPECT_EQ(tags.tileWidth % 16, 0u);
+    EXPECT_EQ(tags.tileLength % 16, 0u);
+    EXPECT_EQ(readImage(dir / "out.tif").document.pixels, expected);
+}
 
 TEST(TiffExpanded, PaletteBecomesRgb) {
     TempDir dir;

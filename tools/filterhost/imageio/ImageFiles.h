@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "session/Document.h"
+#include "util/FreshPagesAllocator.h"
 
 namespace nelvo::util {
 class SafeWrite;
@@ -80,9 +81,11 @@ struct ImageFileDetails {
     // Samples stored after the colour samples of each pixel (alpha and other
     // extra samples), `extraSamples` per pixel at the document's depth, rows
     // of width pixels without padding, holding the file's values (0..65535 at
-    // 16 bits). Written back unchanged.
+    // 16 bits). Written back unchanged. Like secondValues, from fresh pages,
+    // touched only where a reader writes: a damaged file that claims a large
+    // image takes no memory for it before its data fails to decode.
     int16_t extraSamples = 0;
-    std::vector<uint8_t> extras;
+    nelvo::FreshPagesBytes extras;
     // What each extra sample is, as TIFF's EXTRASAMPLE_... codes (PNG's alpha
     // is EXTRASAMPLE_UNASSALPHA).
     std::vector<uint16_t> extraKinds;
@@ -93,7 +96,7 @@ struct ImageFileDetails {
     // file held the one that the host value does not map back to. With the
     // document's record of changed samples this restores every unchanged
     // sample, at a sixteenth of the memory the samples themselves would take.
-    std::vector<uint64_t> secondValues;
+    std::vector<uint64_t, nelvo::FreshPagesAllocator<uint64_t>> secondValues;
 
     std::vector<uint8_t> iccProfile;
     std::string iccName;  // PNG's name for the profile

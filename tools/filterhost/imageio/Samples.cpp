@@ -67,7 +67,7 @@ float codeFloat(float v, SampleCoding coding) {
     return coding == SampleCoding::Inverted ? 1.0f - v : v;
 }
 
-bool bitAt(const std::vector<uint64_t>& bits, std::size_t i) {
+bool bitAt(const decltype(ImageFileDetails::secondValues)& bits, std::size_t i) {
     return (bits[i >> 6] >> (i & 63)) & 1u;
 }
 
@@ -100,7 +100,7 @@ const SixteenBitTables& sixteen() {
 // A 16-bit file value (in the document's convention) into the document at
 // sample index `i`, noting whether it is the second value of its host value.
 void putSixteen(const SixteenBitTables& tables, uint8_t* to, uint16_t value,
-                std::vector<uint64_t>& second, std::size_t i) {
+                decltype(ImageFileDetails::secondValues)& second, std::size_t i) {
     const uint16_t host = tables.host[value];
     store(to, host);
     second[i >> 6] |= uint64_t{tables.file[host] != value} << (i & 63);
@@ -178,9 +178,10 @@ SampleSplitter::SampleSplitter(int32_t samplesPerPixel, std::vector<SampleCoding
     extra_ = static_cast<std::size_t>(samplesPerPixel) - colour_;
     bytes_ = document.sampleBytes();
     details.extraSamples = static_cast<int16_t>(extra_);
-    details.extras.assign(pixels * extra_ * bytes_, 0);
+    // New blocks, whose zeros are those of fresh pages.
+    decltype(details.extras)(pixels * extra_ * bytes_).swap(details.extras);
     if (document.depth == 16) {
-        details.secondValues.assign((pixels * colour_ + 63) / 64, 0);
+        decltype(details.secondValues)((pixels * colour_ + 63) / 64).swap(details.secondValues);
         document.changes.track(pixels * colour_);
     }
     plain_ = std::all_of(coding_.begin(), coding_.end(),
@@ -207,7 +208,7 @@ void SampleSplitter::put(const uint8_t* from, std::size_t stride, std::size_t pi
     // keep tight.
     if (plain_ && bytes_ == 2 && extra_ == 0) {
         const SixteenBitTables& tables = sixteen();
-        std::vector<uint64_t>& second = details_.secondValues;
+        auto& second = details_.secondValues;
         if (first == 0 && samples == colour_ && stride == colour_ * 2) {
             // A run of whole pixels: the second-value bits are gathered a
             // word at a time.

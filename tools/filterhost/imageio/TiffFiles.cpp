@@ -13,38 +13,83 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 #include "imageio/ImageFilesInternal.h"
 #include "imageio/TiffOpen.h"
+#include "util/FreshPagesAllocator.h"
 
 namespace filterhost::imagefiles {
 namespace fs = std::filesystem;
 
 namespace {
 
-// libtiff reports through callbacks with a user pointer; the first error is
-// kept as the cause, warnings are dropped.
-int onTiffError(TIFF*, void* user, const char*, const char* format, va_list arguments) {
-    auto* cause = static_cast<std::string*>(user);
-    if (cause->empty()) {
-        char text[512];
-        std::vsnprintf(text, sizeof text, format, arguments);
-        *cause = text;
-        std::replace(cause->begin(), cause->end(), '\n', ' ');
+// What libtiff reported on one file. The first error is kept as the cause of
+// a failure. While image data is decoded, an error or a warning that the
+// codec's data is damaged is kept as damage: libtiff's decoders report a
+// truncated or corrupt JPEG or fax stream that way and still return success,
+// with the rest of the strip filled with grey or white.
+struct TiffReports {
+    std::string opened;  // the file libtiff names, replaced in messages by
+    std::string shown;   // the file the user named
+    std::string cause;
+    bool decoding = false;
+    std::string damage;
+};
+
+std::string reportText(const TiffReports& reports, const char* format, va_list arguments) {
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, arguments);
+    std::string line = text;
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    if (!reports.opened.empty() && reports.opened != reports.shown) {
+        for (std::size_t at = line.find(reports.opened); at != std::string::npos;
+             at = line.find(reports.opened, at + reports.shown.size())) {
+            line.replace(at, reports.opened.size(), reports.shown);
+        }
     }
+    return line;
+}
+
+// The warnings of libtiff's codecs that say the data is damaged: libjpeg's
+// corrupt or truncated data (the JPEG reader refuses the same), libtiff's own
+// end of a strip's JPEG data, and the fax decoders' early ends and lines of
+// the wrong length. Other warnings (unknown tags, tile sides that are not
+// multiples of 16, an LZW strip without its end code) leave the pixels whole.
+bool warnsOfDamage(const char* module, const std::string& text) {
+    const std::string_view from = module != nullptr ? module : "";
+    if (from.starts_with("Fax3Decode") || from.starts_with("Fax4Decode")) return true;
+    for (const char* sign : {"Corrupt JPEG data", "Premature end of JPEG", "Invalid SOS parameters",
+                             "Inconsistent progression sequence"}) {
+        if (text.find(sign) != std::string::npos) return true;
+    }
+    return false;
+}
+
+int onTiffError(TIFF*, void* user, const char*, const char* format, va_list arguments) {
+    auto& reports = *static_cast<TiffReports*>(user);
+    const std::string text = reportText(reports, format, arguments);
+    if (reports.cause.empty()) reports.cause = text;
+    if (reports.decoding && reports.damage.empty()) reports.damage = text;
     return 1;
 }
 
-int onTiffWarning(TIFF*, void*, const char*, const char*, va_list) {
+int onTiffWarning(TIFF*, void* user, const char* module, const char* format, va_list arguments) {
+    auto& reports = *static_cast<TiffReports*>(user);
+    if (!reports.decoding || !reports.damage.empty()) return 1;
+    std::string text = reportText(reports, format, arguments);
+    if (warnsOfDamage(module, text)) reports.damage = std::move(text);
     return 1;
 }
 
 class TiffHandle {
   public:
     TiffHandle(const fs::path& file, const char* mode, const fs::path& shown) : shown_(shown) {
+        reports_.opened = file.string();
+        reports_.shown = shown.string();
         TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-        TIFFOpenOptionsSetErrorHandlerExtR(options, onTiffError, &cause_);
-        TIFFOpenOptionsSetWarningHandlerExtR(options, onTiffWarning, nullptr);
+        TIFFOpenOptionsSetErrorHandlerExtR(options, onTiffError, &reports_);
+        TIFFOpenOptionsSetWarningHandlerExtR(options, onTiffWarning, &reports_);
         tif_ = openTiff(file, mode, options);
         TIFFOpenOptionsFree(options);
         if (tif_ == nullptr) fail("not a readable TIFF file");
@@ -57,14 +102,34 @@ class TiffHandle {
 
     TIFF* get() const { return tif_; }
 
+    // Runs `calls` that decode image data and returns what they return; a
+    // damage libtiff reported meanwhile is kept for checkDecoded().
+    template <typename Calls>
+    auto decode(Calls&& calls) {
+        reports_.damage.clear();
+        reports_.decoding = true;
+        struct Done {
+            TiffReports& reports;
+            ~Done() { reports.decoding = false; }
+        } done{reports_};
+        return calls();
+    }
+    // Fails, naming `where` in the image, when the last decode() was damaged.
+    void checkDecoded(const std::string& where) const {
+        if (!reports_.damage.empty()) {
+            imagefiles::fail(shown_, "damaged image data" + where + " (" + reports_.damage + ")");
+        }
+    }
+
     // Fails with `what`, followed by libtiff's own words when it gave any.
     [[noreturn]] void fail(const std::string& what) const {
-        imagefiles::fail(shown_, cause_.empty() ? what : what + " (" + cause_ + ")");
+        imagefiles::fail(shown_,
+                         reports_.cause.empty() ? what : what + " (" + reports_.cause + ")");
     }
 
   private:
     fs::path shown_;
-    std::string cause_;
+    TiffReports reports_;
     TIFF* tif_ = nullptr;
 };
 
@@ -144,7 +209,11 @@ class TiffRowsReader final : public ImageRowsReader {
     Chunks chunks_;
     std::shared_ptr<ImageFileDetails> details_;
     SampleSplitter splitter_;
-    std::vector<uint8_t> buffer_;
+    // The strip or tile buffer, made when first needed, its pages touched
+    // only where a decoder writes.
+    uint8_t* buffer();
+    nelvo::FreshPagesBytes buffer_;
+    std::size_t bufferBytes_ = 0;
     uint32_t nextRow_ = 0;  // the first row of the next chunk row to read
 };
 
@@ -166,10 +235,18 @@ TiffRowsReader::TiffRowsReader(std::unique_ptr<TiffHandle> tiff, const Chunks& c
     if (chunk > double(std::max<std::size_t>(imageBytes, std::size_t{64} << 20))) {
         tiff_->fail("the tiles are larger than the image");
     }
-    const auto libtiffSize = static_cast<std::size_t>(
+    bufferBytes_ = static_cast<std::size_t>(
         std::max<tmsize_t>(c.tiled ? TIFFTileSize(tiff_->get()) : TIFFStripSize(tiff_->get()), 0));
-    if (libtiffSize < chunkBytes(c)) tiff_->fail("the strip or tile size does not match the image");
-    buffer_.resize(libtiffSize);
+    if (bufferBytes_ < chunkBytes(c))
+        tiff_->fail("the strip or tile size does not match the image");
+}
+
+uint8_t* TiffRowsReader::buffer() {
+    // Only for strips or tiles that cannot decode into the document: strips
+    // that do need none, and a single strip of 8000 × 6000 RGB held a second
+    // copy of the image for nothing.
+    if (buffer_.empty()) buffer_.resize(bufferBytes_);
+    return buffer_.data();
 }
 
 void TiffRowsReader::readChunkRow(uint32_t y) {
@@ -177,32 +254,33 @@ void TiffRowsReader::readChunkRow(uint32_t y) {
     const Chunks& c = chunks_;
     const std::size_t wanted = chunkBytes(c);
     const std::size_t stride = c.chunkSamples() * c.sampleBytes;
+    const std::string where = " at row " + std::to_string(y);
     for (uint16_t plane = 0; plane < c.planes(); ++plane) {
         for (uint32_t x = 0; x < c.width; x += c.across()) {
-            tmsize_t got = 0;
             std::size_t need = wanted;
-            if (c.tiled) {
-                got = TIFFReadEncodedTile(tif, TIFFComputeTile(tif, x, y, 0, plane), buffer_.data(),
-                                          static_cast<tmsize_t>(buffer_.size()));
-            } else {
+            uint8_t* rowsInPlace = nullptr;
+            const tmsize_t got = tiff_->decode([&] {
+                if (c.tiled) {
+                    return TIFFReadEncodedTile(tif, TIFFComputeTile(tif, x, y, 0, plane), buffer(),
+                                               static_cast<tmsize_t>(bufferBytes_));
+                }
                 const uint32_t rows = std::min(c.rowsPerStrip, c.height - y);
                 need = std::size_t{rows} * c.width * c.chunkSamples() * c.sampleBytes;
-                // Strips whose samples are the document's bytes are
-                // decoded into the document itself.
-                uint8_t* rowsInPlace =
-                    c.separate
-                        ? nullptr
-                        : splitter_.documentBytesAt(std::size_t{y} * c.width, c.samplesPerPixel);
-                got = TIFFReadEncodedStrip(tif, TIFFComputeStrip(tif, y, plane),
-                                           rowsInPlace != nullptr ? rowsInPlace : buffer_.data(),
-                                           static_cast<tmsize_t>(need));
-                if (rowsInPlace != nullptr && got >= 0 && static_cast<std::size_t>(got) >= need)
-                    continue;
-            }
+                // Strips whose samples are the document's bytes are decoded
+                // into the document itself.
+                rowsInPlace = c.separate ? nullptr
+                                         : splitter_.documentBytesAt(std::size_t{y} * c.width,
+                                                                     c.samplesPerPixel);
+                return TIFFReadEncodedStrip(tif, TIFFComputeStrip(tif, y, plane),
+                                            rowsInPlace != nullptr ? rowsInPlace : buffer(),
+                                            static_cast<tmsize_t>(need));
+            });
             if (got < 0 || static_cast<std::size_t>(got) < need) {
-                tiff_->fail(std::string("cannot read the image data at row ") + std::to_string(y) +
+                tiff_->fail(std::string("cannot read the image data") + where +
                             (got >= 0 ? " (incomplete)" : ""));
             }
+            tiff_->checkDecoded(where);
+            if (rowsInPlace != nullptr) continue;
             forEachRow(c, x, y, [&](std::size_t from, std::size_t pixel, std::size_t count) {
                 splitter_.put(buffer_.data() + from, stride, pixel, count, c.separate ? plane : 0,
                               c.chunkSamples());
@@ -214,25 +292,28 @@ void TiffRowsReader::readChunkRow(uint32_t y) {
 // Palette, bilevel and other low-bit or subsampled images, through libtiff's
 // RGBA reader, in the order the rows are stored (the orientation tag is kept
 // and written back, not applied).
-std::vector<uint8_t> readThroughRgba(const TiffHandle& tiff, uint32_t width, uint32_t height,
-                                     bool grey) {
+std::vector<uint8_t> readThroughRgba(TiffHandle& tiff, uint32_t width, uint32_t height, bool grey) {
     char message[1024] = {};
     TIFFRGBAImage reader;
     if (!TIFFRGBAImageOK(tiff.get(), message) ||
-        !TIFFRGBAImageBegin(&reader, tiff.get(), 0, message)) {
+        !TIFFRGBAImageBegin(&reader, tiff.get(), 1, message)) {
         tiff.fail(message);
     }
     reader.req_orientation = reader.orientation;
-    std::vector<uint32_t> raster;
+    // Touched only where strips decode: a read that stops early has not
+    // written (nor held) the rest.
+    std::vector<uint32_t, nelvo::FreshPagesAllocator<uint32_t>> raster;
     try {
         raster.resize(std::size_t{width} * height);
     } catch (...) {
         TIFFRGBAImageEnd(&reader);
         throw;
     }
-    const int ok = TIFFRGBAImageGet(&reader, raster.data(), width, height);
+    const int ok =
+        tiff.decode([&] { return TIFFRGBAImageGet(&reader, raster.data(), width, height); });
     TIFFRGBAImageEnd(&reader);
     if (!ok) tiff.fail("cannot read the image data");
+    tiff.checkDecoded("");
     const std::size_t channels = grey ? 1 : 3;
     std::vector<uint8_t> samples(raster.size() * channels);
     for (std::size_t p = 0; p < raster.size(); ++p) {
@@ -334,9 +415,24 @@ uint16_t defaultPhotometric(ColourModel model) {
     return PHOTOMETRIC_CIELAB;
 }
 
-// How many times its stored size a codec can expand to at most (deflate's
-// bound is 1032, a PackBits run 128 bytes from 2, LZW and JPEG far below the
-// figure used), or 0 for codecs not bounded here.
+// How many times its stored size a codec can expand to at most, or 0 for
+// codecs that have no such bound.
+// - PackBits: a run of 128 bytes from 2. Deflate: 1032, zlib's own figure.
+//   LZW: a 12-bit code stands for at most 4094 bytes. JPEG: far below 8192.
+// - LZMA: the cheapest output is a repeat of the last match at its longest,
+//   273 bytes for 14 range-coded decisions (match, rep, rep0, long rep0, two
+//   length choices, 8 length bits), each costing at least -log2(2017/2048) =
+//   0.022 bits since probabilities are 11 bits wide and move by 1/32: at most
+//   7090 bytes per stored byte, before any chunk or stream header.
+// - ZSTD: a block decodes to at most 128 KiB, and the cheapest is an RLE
+//   block, a 3-byte header and the repeated byte: 32768.
+// - LERC, WebP and JBIG have no bound: a constant raster is a LERC header
+//   with no data, lossless WebP codes a colour that is the only symbol of its
+//   Huffman code in no bits, and JBIG skips a row like the one above with a
+//   small fraction of a bit. Their strips decode one at a time into pages
+//   that are touched only as they are written, so a short or damaged stream
+//   stops at the first strip that runs out, having held what it decoded.
+// - CCITT fax codes rows, not bytes: see faxRowsStored().
 uint64_t expansionBound(uint16_t compression) {
     switch (compression) {
         case COMPRESSION_NONE:
@@ -348,10 +444,31 @@ uint64_t expansionBound(uint16_t compression) {
             return 1032;
         case COMPRESSION_LZW:
         case COMPRESSION_JPEG:
+        case COMPRESSION_LZMA:
             return 8192;
+        case COMPRESSION_ZSTD:
+            return 32768;
         default:
             return 0;
     }
+}
+
+bool isFax(uint16_t compression) {
+    return compression == COMPRESSION_CCITTRLE || compression == COMPRESSION_CCITTRLEW ||
+           compression == COMPRESSION_CCITTFAX3 || compression == COMPRESSION_CCITTFAX4;
+}
+
+// The rows a fax-coded file codes, every strip or tile in full: each costs
+// at least one bit (a 2-D row at least one vertical code, V0 being 1 bit; a
+// 1-D row at least one run code; modified Huffman rows start on a byte), so
+// the stored bytes are at least an eighth of them, whatever the width.
+uint64_t faxRowsStored(TIFF* tif, bool tiled, uint32_t chunks) {
+    if (tiled) return uint64_t{chunks} * field<uint32_t>(tif, TIFFTAG_TILELENGTH, 0);
+    const auto planar = field<uint16_t>(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    const uint64_t planes = planar == PLANARCONFIG_SEPARATE
+                                ? field<uint16_t>(tif, TIFFTAG_SAMPLESPERPIXEL, 1)
+                                : uint16_t{1};
+    return uint64_t{field<uint32_t>(tif, TIFFTAG_IMAGELENGTH, 0)} * planes;
 }
 
 // Before anything the size of the image is allocated: every strip or tile
@@ -380,13 +497,20 @@ void checkStoredData(const TiffHandle& tiff, const fs::path& path, uint16_t comp
     }
     const uint64_t claimed =
         uint64_t{chunks} * (tiled ? TIFFTileSize64(tif) : TIFFStripSize64(tif));
-    const uint64_t bound = expansionBound(compression);
-    // Uncompressed, the last strip of each plane may stop at the image's last
-    // row; at least half of what full strips would hold is there.
-    const uint64_t needed = bound == 1 ? claimed / 2 : claimed;
-    if (bound != 0 && stored < (needed + bound - 1) / bound)
+    // The fewest stored bytes that can decode to what the header claims.
+    uint64_t least = 0;
+    if (isFax(compression)) {
+        least = (faxRowsStored(tif, tiled, chunks) + 7) / 8;
+    } else if (const uint64_t bound = expansionBound(compression); bound != 0) {
+        // Uncompressed, the last strip of each plane may stop at the image's
+        // last row; at least half of what full strips would hold is there.
+        const uint64_t needed = bound == 1 ? claimed / 2 : claimed;
+        least = (needed + bound - 1) / bound;
+    }
+    if (stored < least)
         fail(path, "the file holds far less image data than its header claims (" +
-                       std::to_string(stored) + " bytes stored)");
+                       std::to_string(stored) + " bytes stored for " + std::to_string(claimed) +
+                       " bytes of samples)");
 }
 
 }  // namespace
@@ -569,6 +693,23 @@ ImageFile readTiff(const fs::path& path) {
 
 namespace {
 
+// Sets a tag of the file being written; a value libtiff refuses is an error
+// naming the tag, never a file written without it.
+template <typename... Values>
+void setField(const TiffHandle& tiff, uint32_t tag, Values... values) {
+    if (TIFFSetField(tiff.get(), tag, values...) == 1) return;
+    const TIFFField* known = TIFFFieldWithTag(tiff.get(), tag);
+    tiff.fail(std::string("cannot store the ") +
+              (known != nullptr ? TIFFFieldName(known) : std::to_string(tag).c_str()) + " tag");
+}
+
+// libtiff writes tile sides that are multiples of 16 only, but reads others
+// (it warns): such a side is written as the nearest multiple of 16.
+uint32_t writableTileSide(uint32_t side) {
+    const uint64_t nearest = (uint64_t{side} + 8) / 16 * 16;
+    return static_cast<uint32_t>(std::clamp<uint64_t>(nearest, 16, 0xfffffff0u));
+}
+
 // Writes a TIFF file row of strips (or tiles) by row, as the rows of the
 // document become final, so that the file can be encoded while the filter
 // still works further down. The calls into libtiff are the same, in the same
@@ -645,49 +786,49 @@ TiffWriter::TiffWriter(const fs::path& target, const fs::path& shown, const Imag
     TIFF* tif = tiff_->get();
     const auto width = static_cast<uint32_t>(document.width);
     const auto height = static_cast<uint32_t>(document.height);
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, static_cast<uint16_t>(shape.depth));
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, static_cast<uint16_t>(samples));
-    TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT,
-                 shape.depth == 32 ? SAMPLEFORMAT_IEEEFP : SAMPLEFORMAT_UINT);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, photometric);
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, planar);
+    setField(*tiff_, TIFFTAG_IMAGEWIDTH, width);
+    setField(*tiff_, TIFFTAG_IMAGELENGTH, height);
+    setField(*tiff_, TIFFTAG_BITSPERSAMPLE, static_cast<uint16_t>(shape.depth));
+    setField(*tiff_, TIFFTAG_SAMPLESPERPIXEL, static_cast<uint16_t>(samples));
+    setField(*tiff_, TIFFTAG_SAMPLEFORMAT,
+             shape.depth == 32 ? SAMPLEFORMAT_IEEEFP : SAMPLEFORMAT_UINT);
+    setField(*tiff_, TIFFTAG_PHOTOMETRIC, photometric);
+    setField(*tiff_, TIFFTAG_PLANARCONFIG, planar);
     if (TIFFSetField(tif, TIFFTAG_COMPRESSION, compression) != 1) {
         tiff_->fail("cannot use compression " + std::to_string(compression));
     }
-    if (predictor != PREDICTOR_NONE) TIFFSetField(tif, TIFFTAG_PREDICTOR, predictor);
-    if (compression == COMPRESSION_JPEG) TIFFSetField(tif, TIFFTAG_JPEGQUALITY, 95);
-    if (compression == COMPRESSION_WEBP) TIFFSetField(tif, TIFFTAG_WEBP_LOSSLESS, 1);
+    if (predictor != PREDICTOR_NONE) setField(*tiff_, TIFFTAG_PREDICTOR, predictor);
+    if (compression == COMPRESSION_JPEG) setField(*tiff_, TIFFTAG_JPEGQUALITY, 95);
+    if (compression == COMPRESSION_WEBP) setField(*tiff_, TIFFTAG_WEBP_LOSSLESS, 1);
     if (photometric == PHOTOMETRIC_YCBCR) {
-        TIFFSetField(tif, TIFFTAG_YCBCRSUBSAMPLING, kept->ycbcrSubsampling[0],
-                     kept->ycbcrSubsampling[1]);
-        TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+        setField(*tiff_, TIFFTAG_YCBCRSUBSAMPLING, kept->ycbcrSubsampling[0],
+                 kept->ycbcrSubsampling[1]);
+        setField(*tiff_, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
     }
-    if (photometric == PHOTOMETRIC_SEPARATED) TIFFSetField(tif, TIFFTAG_INKSET, INKSET_CMYK);
+    if (photometric == PHOTOMETRIC_SEPARATED) setField(*tiff_, TIFFTAG_INKSET, INKSET_CMYK);
     if (shape.extraSamples > 0) {
         std::vector<uint16_t> kinds(static_cast<std::size_t>(shape.extraSamples),
                                     EXTRASAMPLE_UNSPECIFIED);
         for (std::size_t i = 0; i < kinds.size() && i < details->extraKinds.size(); ++i) {
             kinds[i] = details->extraKinds[i];
         }
-        TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, static_cast<uint16_t>(kinds.size()), kinds.data());
+        setField(*tiff_, TIFFTAG_EXTRASAMPLES, static_cast<uint16_t>(kinds.size()), kinds.data());
     }
     if (details != nullptr) {
         if (!details->iccProfile.empty()) {
-            TIFFSetField(tif, TIFFTAG_ICCPROFILE, static_cast<uint32_t>(details->iccProfile.size()),
-                         details->iccProfile.data());
+            setField(*tiff_, TIFFTAG_ICCPROFILE, static_cast<uint32_t>(details->iccProfile.size()),
+                     details->iccProfile.data());
         }
         if (details->resolution) {
             const Resolution& r = *details->resolution;
-            TIFFSetField(tif, TIFFTAG_XRESOLUTION, static_cast<float>(r.x));
-            TIFFSetField(tif, TIFFTAG_YRESOLUTION, static_cast<float>(r.y));
-            TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT,
-                         r.unit == ResolutionUnit::Inch         ? RESUNIT_INCH
-                         : r.unit == ResolutionUnit::Centimetre ? RESUNIT_CENTIMETER
-                                                                : RESUNIT_NONE);
+            setField(*tiff_, TIFFTAG_XRESOLUTION, static_cast<float>(r.x));
+            setField(*tiff_, TIFFTAG_YRESOLUTION, static_cast<float>(r.y));
+            setField(*tiff_, TIFFTAG_RESOLUTIONUNIT,
+                     r.unit == ResolutionUnit::Inch         ? RESUNIT_INCH
+                     : r.unit == ResolutionUnit::Centimetre ? RESUNIT_CENTIMETER
+                                                            : RESUNIT_NONE);
         }
-        if (details->orientation != 1) TIFFSetField(tif, TIFFTAG_ORIENTATION, details->orientation);
+        if (details->orientation != 1) setField(*tiff_, TIFFTAG_ORIENTATION, details->orientation);
     }
 
     chunks_.width = width;
@@ -697,13 +838,13 @@ TiffWriter::TiffWriter(const fs::path& target, const fs::path& shown, const Imag
     chunks_.separate = separate;
     if (kept != nullptr && kept->tileWidth != 0) {
         chunks_.tiled = true;
-        chunks_.tileWidth = kept->tileWidth;
-        chunks_.tileLength = kept->tileLength;
-        TIFFSetField(tif, TIFFTAG_TILEWIDTH, chunks_.tileWidth);
-        TIFFSetField(tif, TIFFTAG_TILELENGTH, chunks_.tileLength);
+        chunks_.tileWidth = writableTileSide(kept->tileWidth);
+        chunks_.tileLength = writableTileSide(kept->tileLength);
+        setField(*tiff_, TIFFTAG_TILEWIDTH, chunks_.tileWidth);
+        setField(*tiff_, TIFFTAG_TILELENGTH, chunks_.tileLength);
     } else {
         chunks_.rowsPerStrip = std::min(TIFFDefaultStripSize(tif, 0), height);
-        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, chunks_.rowsPerStrip);
+        setField(*tiff_, TIFFTAG_ROWSPERSTRIP, chunks_.rowsPerStrip);
     }
 
     // Each strip or tile is joined from the document as it is encoded; planar

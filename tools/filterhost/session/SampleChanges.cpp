@@ -8,7 +8,8 @@ namespace filterhost {
 
 void SampleChanges::track(std::size_t samples) {
     samples_ = samples;
-    bits_.assign((samples + 63) / 64, 0);
+    // A new block each time: the allocator's zeros are those of fresh pages.
+    decltype(bits_)((samples + 63) / 64).swap(bits_);
 }
 
 void SampleChanges::copy(uint8_t* to, const uint8_t* from, std::size_t first, std::size_t count,

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "util/FreshPagesAllocator.h"
+
 namespace filterhost {
 
 class SampleChanges {
@@ -33,7 +35,10 @@ class SampleChanges {
 
   private:
     std::size_t samples_ = 0;
-    std::vector<uint64_t> bits_;
+    // Fresh zero pages, touched only where a sample is marked: a reader
+    // starts tracking before the file's data is decoded, which may be damaged
+    // and end at once.
+    std::vector<uint64_t, nelvo::FreshPagesAllocator<uint64_t>> bits_;
 };
 
 }  // namespace filterhost
