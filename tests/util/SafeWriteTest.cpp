@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 #include <system_error>
 #include <vector>
 
@@ -14,16 +13,10 @@
 #include <unistd.h>
 #endif
 
+#include "support/FileContents.h"
 #include "support/TempDir.h"
 
 namespace {
-
-std::string contents(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::size_t entries(const std::filesystem::path& folder) {
     std::size_t count = 0;
@@ -39,16 +32,16 @@ TEST(SafeWrite, TargetChangesOnlyOnCommitAndNoTemporaryStays) {
         nelvo::util::SafeWrite file(target);
         EXPECT_EQ(file.temporaryPath().parent_path(), folder.path());
         file.write("half of the new");
-        EXPECT_EQ(contents(target), "old");
+        EXPECT_EQ(fileContents(target), "old");
     }  // abandoned: no commit
-    EXPECT_EQ(contents(target), "old");
+    EXPECT_EQ(fileContents(target), "old");
     EXPECT_EQ(entries(folder.path()), 1u);
 
     nelvo::util::SafeWrite file(target);
     file.write("new ");
     file.write("contents");
     file.commit();
-    EXPECT_EQ(contents(target), "new contents");
+    EXPECT_EQ(fileContents(target), "new contents");
     EXPECT_EQ(entries(folder.path()), 1u);
 }
 
@@ -74,7 +67,7 @@ TEST(SafeWrite, AnyNameTheFolderTakesWorksAndSignalCleanupFindsTheTemporary) {
         EXPECT_FALSE(std::filesystem::exists(file.temporaryPath()));
     }
     nelvo::util::writeFileSafely(target, "long");
-    EXPECT_EQ(contents(target), "long");
+    EXPECT_EQ(fileContents(target), "long");
     EXPECT_EQ(entries(folder.path()), 1u);
 }
 
@@ -115,7 +108,7 @@ TEST(SafeWrite, TemporariesOfEndedProcessesOfThisMachineAreRemoved) {
     EXPECT_FALSE(std::filesystem::exists(folder / stale));
     for (const std::string& file : kept)
         EXPECT_TRUE(std::filesystem::exists(folder / file)) << file;
-    EXPECT_EQ(contents(folder / "out.tif"), "new");
+    EXPECT_EQ(fileContents(folder / "out.tif"), "new");
 }
 #endif
 

@@ -3,17 +3,6 @@
 
 namespace nelvo {
 
-BITMAPINFO topDownInfo(int width, int height) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    return info;
-}
-
 HBITMAP makeDibSection(int width, int height, std::uint32_t** bits) {
     const BITMAPINFO info = topDownInfo(width, height);
     void* first = nullptr;

@@ -12,8 +12,18 @@
 namespace nelvo {
 
 // The header of a width x height top-down picture, four bytes a pixel (blue, green, red
-// and a fourth), rows without padding.
-BITMAPINFO topDownInfo(int width, int height);
+// and a fourth), rows without padding. Inline, so that programs without the windows
+// themselves (the host's displayPixels) describe their pictures the same way.
+inline BITMAPINFO topDownInfo(int width, int height) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return info;
+}
 
 // A zeroed width x height section; null when it cannot be made. `bits`, when given, gets
 // its first pixel.

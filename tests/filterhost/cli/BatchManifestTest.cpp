@@ -8,21 +8,14 @@
 #include <sys/stat.h>
 
 #include <fstream>
-#include <sstream>
 #include <string>
 
+#include "support/FileContents.h"
 #include "support/TempDir.h"
 
 using namespace filterhost;
 
 namespace {
-
-std::string contents(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 TEST(BatchManifest, OutputsAreAppendedAndTheLastWordWins) {
     TempDir folder;
@@ -55,7 +48,7 @@ TEST(BatchManifest, OutputsAreAppendedAndTheLastWordWins) {
     EXPECT_TRUE(reread.upToDate(folder / "f99.tif", first));
 
     reread.compact();
-    const std::string compacted = contents(manifestPath);
+    const std::string compacted = fileContents(manifestPath);
     EXPECT_EQ(compacted.find("in1 a.tif"), std::string::npos) << "the replaced line stayed";
     EXPECT_NE(compacted.find("set1 in2 a.tif\n"), std::string::npos);
 }
@@ -72,7 +65,7 @@ TEST(BatchManifest, LineCutOffByACrashIsNotTakenAndNotAppendedTo) {
         EXPECT_FALSE(manifest.upToDate(folder / "b.ti", {"in", "set"}));
         manifest.record(folder / "b.tif", {"in", "set"});
     }
-    EXPECT_EQ(contents(manifestPath), "filterhost batch 1\nset in a.tif\nset in b.tif\n");
+    EXPECT_EQ(fileContents(manifestPath), "filterhost batch 1\nset in a.tif\nset in b.tif\n");
 }
 
 }  // namespace

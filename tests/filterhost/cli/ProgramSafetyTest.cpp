@@ -17,24 +17,17 @@
 #include <fstream>
 #include <limits>
 #include <set>
-#include <sstream>
 
 #include "PIFilter.h"
 #include "filterhost/cli/DustyPicture.h"
 #include "imageio/ImageFiles.h"
+#include "support/FileContents.h"
 #include "support/TempDir.h"
 
 using namespace filterhost;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string contents(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::set<std::string> names(const fs::path& folder) {
     std::set<std::string> result;
@@ -74,8 +67,8 @@ class TheProgram : public ::testing::Test {
         const int raw = std::system(line.c_str());
         Outcome outcome;
         outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 1000 + WTERMSIG(raw);
-        outcome.out = contents(stash / "out");
-        outcome.err = contents(stash / "err");
+        outcome.out = fileContents(stash / "out");
+        outcome.err = fileContents(stash / "err");
         return outcome;
     }
 
@@ -115,16 +108,16 @@ TEST_F(TheProgram, NeverWritesOverAnInputAndWritesAllOutputsOrNone) {
     };
     for (const Refusal& c : cases) {
         const std::set<std::string> before = names(folder.path());
-        const std::string input = contents(folder / "in.png");
-        const std::string mask = contents(folder / "mask.png");
+        const std::string input = fileContents(folder / "in.png");
+        const std::string mask = fileContents(folder / "mask.png");
         const Outcome outcome = run(c.arguments);
         EXPECT_EQ(outcome.status, c.status) << c.arguments << "\n" << outcome.err;
         EXPECT_NE(outcome.err.find(c.message), std::string::npos) << c.arguments << "\n"
                                                                   << outcome.err;
         EXPECT_EQ(names(folder.path()), before) << c.arguments;
-        EXPECT_EQ(contents(folder / "in.png"), input) << c.arguments;
-        EXPECT_EQ(contents(folder / "mask.png"), mask) << c.arguments;
-        EXPECT_EQ(contents(folder / "old.png"), "an older picture") << c.arguments;
+        EXPECT_EQ(fileContents(folder / "in.png"), input) << c.arguments;
+        EXPECT_EQ(fileContents(folder / "mask.png"), mask) << c.arguments;
+        EXPECT_EQ(fileContents(folder / "old.png"), "an older picture") << c.arguments;
     }
 }
 
@@ -483,7 +476,7 @@ TEST_F(TheProgram, BatchFiltersAFolderSkippingTheDamagedAndTheUpToDate) {
     writeImage(folder / "scans" / "deeper" / "c.png", dustyPicture(24, 24));
     std::ofstream(folder / "scans" / "broken.tif") << "II*\0 not really a TIFF";
     std::ofstream(folder / "scans" / "notes.txt") << "not an image";
-    const std::string a = contents(folder / "scans" / "a.png");
+    const std::string a = fileContents(folder / "scans" / "a.png");
 
     Outcome outcome = run("batch scans -o cleaned");
     EXPECT_EQ(outcome.status, 1) << outcome.err;
@@ -491,10 +484,10 @@ TEST_F(TheProgram, BatchFiltersAFolderSkippingTheDamagedAndTheUpToDate) {
     EXPECT_NE(outcome.out.find("2 done, 0 skipped, 1 failed; "), std::string::npos) << outcome.out;
     EXPECT_EQ(names(folder / "cleaned"),
               (std::set<std::string>{".filterhost-batch", "a.png", "b.tif"}));
-    EXPECT_EQ(contents(folder / "scans" / "a.png"), a);
+    EXPECT_EQ(fileContents(folder / "scans" / "a.png"), a);
     // The batch's output equals what run writes for the same file.
     EXPECT_EQ(run("run scans/b.tif -o single.tif").status, 0);
-    EXPECT_EQ(contents(folder / "cleaned" / "b.tif"), contents(folder / "single.tif"));
+    EXPECT_EQ(fileContents(folder / "cleaned" / "b.tif"), fileContents(folder / "single.tif"));
 
     fs::remove(folder / "scans" / "broken.tif");
     outcome = run("batch scans -o cleaned --recursive");

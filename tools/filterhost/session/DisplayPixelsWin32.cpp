@@ -8,6 +8,7 @@
 #include "PIPlatformContext.h"
 #include "session/DisplayPixels.h"
 #include "ui/shared/ScreenPixels.h"
+#include "ui/win32/DibSections.h"
 
 namespace filterhost {
 namespace {
@@ -48,13 +49,7 @@ OSErr displayPixels(const PSPixelMap* source, const VRect* srcRect, int32 dstRow
                                         width, height};
     const OSErr drawn = nelvo::drawPixelMap(source, srcRect, 0, 0, &rectangle);
     if (drawn != noErr) return drawn;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    const BITMAPINFO info = nelvo::topDownInfo(width, height);
     SetDIBitsToDevice(dc, dstCol, dstRow, static_cast<DWORD>(width), static_cast<DWORD>(height), 0,
                       0, 0, static_cast<UINT>(height), pixels.data(), &info, DIB_RGB_COLORS);
     return noErr;
